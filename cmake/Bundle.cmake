@@ -1,0 +1,16 @@
+# Assembles build/Update.app, the updater's own bundle.
+set(UPDATE_APP ${CMAKE_BINARY_DIR}/Update.app)
+
+add_executable(Update main.cpp platform/backends/StartAtLoad.cpp)
+target_compile_options(Update PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(Update PRIVATE hiframework)
+# The backend modules in Contents/PlugIns/ call back into the toolbox.
+set_target_properties(Update PROPERTIES ENABLE_EXPORTS ON
+                                        RUNTIME_OUTPUT_DIRECTORY ${UPDATE_APP}/Contents/MacOS)
+
+file(GLOB_RECURSE BUNDLE_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+add_custom_target(update_bundle ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/bundle ${UPDATE_APP}
+  DEPENDS ${BUNDLE_RESOURCES}
+  COMMENT "Assembling Update.app")
+add_dependencies(update_bundle Update)

@@ -1,0 +1,34 @@
+# Each folder tests/<area>/ becomes one GoogleTest program, test_<area>.
+# Tests find the built bundle and the source tree through these definitions.
+enable_testing()
+include(GoogleTest)
+
+# The updater's own code as a library, for in-process tests of its functions.
+add_library(updater_inprocess STATIC main.cpp)
+target_compile_definitions(updater_inprocess PRIVATE main=UpdaterMain)
+target_compile_options(updater_inprocess PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(updater_inprocess PUBLIC hiframework)
+
+file(GLOB TEST_AREAS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
+foreach(area_dir ${TEST_AREAS})
+  if(NOT IS_DIRECTORY ${area_dir})
+    continue()
+  endif()
+  file(GLOB area_sources CONFIGURE_DEPENDS ${area_dir}/*.cpp)
+  if(NOT area_sources)
+    continue()
+  endif()
+  get_filename_component(area ${area_dir} NAME)
+  add_executable(test_${area} ${area_sources})
+  target_compile_options(test_${area} PRIVATE ${UPDATE_WARNINGS})
+  target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(test_${area} PRIVATE
+    UPDATE_BUNDLE="${CMAKE_BINARY_DIR}/Update.app"
+    UPDATE_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(test_${area} PRIVATE updater_inprocess toolbox_testing GTest::gtest_main
+                                             GTest::gmock)
+  add_dependencies(test_${area} update_bundle)
+  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "TOOLBOX_BACKEND=headless")
+endforeach()

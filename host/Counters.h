@@ -1,0 +1,7 @@
+// Named counts of what the layer has made and not yet released (event
+// retains, nib references, handlers, windows, dialogs, components, handles),
+// read by the test plane to prove that what was made was released.
+#pragma once
+
+void CounterAdd(const char* name, long delta);
+long CounterGet(const char* name);

@@ -1,0 +1,23 @@
+// File URLs for POSIX paths.
+#pragma once
+
+#include <CoreFoundation/CFString.h>
+
+typedef const struct __CFURL* CFURLRef;
+typedef CFIndex CFURLPathStyle;
+
+enum { kCFURLPOSIXPathStyle = 0 };
+
+CFTypeID CFURLGetTypeID();
+
+// Null when the path is empty or not absolute after resolving against the
+// current directory.
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
+                                       CFURLPathStyle pathStyle, Boolean isDirectory);
+// The absolute path, without a trailing '/' (but for the root itself).
+CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle pathStyle);
+// The path's bytes, NUL-terminated, valid while the URL lives.
+const char* __CFURLGetPOSIXPath(CFURLRef url);
+// A URL straight from path bytes; null when they are not valid UTF-8.
+CFURLRef __CFURLCreateWithPOSIXPath(const char* path, Boolean isDirectory);
+Boolean CFURLHasDirectoryPath(CFURLRef url);
