@@ -1,0 +1,36 @@
+// Bundle services for the other managers and for in-process tests.
+#pragma once
+
+#include <CoreFoundation/CFBundle.h>
+
+#include <mutex>
+#include <string>
+
+#include "CFPlistValues.h"
+#include "CFRuntime.h"
+#include "StringsTable.h"
+
+struct __CFBundle : __CFObject {
+  explicit __CFBundle(std::string folder) : __CFObject("CFBundle"), path(std::move(folder)) {}
+  ~__CFBundle() override;
+
+  // Absolute, normalised path of the bundle folder.
+  std::string path;
+
+  std::mutex mutex;
+  // Info.plist, read on first use; null after that when there is none.
+  bool infoLoaded = false;
+  __CFDictionary* info = nullptr;
+  // Strings tables by file path, each parsed once.
+  std::map<std::string, StringsTable> tables;
+};
+
+// Makes the folder at bundlePath the main bundle, for tests that run inside
+// a test program rather than a bundle; null goes back to the real one.
+void __CFBundleSetMainBundleForTesting(const char* bundlePath);
+
+// The package type and creator of a folder: CFBundlePackageType and
+// CFBundleSignature from Contents/Info.plist, else the 8 bytes of
+// Contents/PkgInfo, else '????'. Folders without Contents/ are read no
+// further. False when the path is no folder.
+bool __CFBundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* creator);

@@ -1,0 +1,122 @@
+// Retain counts, type IDs and the live-object count of every Core Foundation
+// type of this layer.
+#include "CFRuntime.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+const CFAllocatorRef kCFAllocatorDefault = nullptr;
+
+namespace {
+
+// Never destroyed: immortal objects with static storage may still touch it
+// while the process exits.
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, CFTypeID> idsByName;
+  std::vector<std::string> namesByID{""};  // ID 0 names no type
+  std::vector<CFIndex> liveByID{0};
+};
+
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+void AdjustLive(CFTypeID typeID, CFIndex delta) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (typeID < registry.liveByID.size()) registry.liveByID[typeID] += delta;
+}
+
+}  // namespace
+
+CFTypeID __CFTypeIDForName(const char* typeName) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  std::string name = typeName != nullptr ? typeName : "CFType";
+  auto found = registry.idsByName.find(name);
+  if (found != registry.idsByName.end()) return found->second;
+  CFTypeID id = registry.namesByID.size();
+  registry.idsByName.emplace(name, id);
+  registry.namesByID.push_back(name);
+  registry.liveByID.push_back(0);
+  return id;
+}
+
+const char* __CFTypeNameForID(CFTypeID typeID) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (typeID == 0 || typeID >= registry.namesByID.size()) return nullptr;
+  return registry.namesByID[typeID].c_str();
+}
+
+__CFObject::__CFObject(const char* typeName) : typeID(__CFTypeIDForName(typeName)) {
+  AdjustLive(typeID, 1);
+}
+
+__CFObject::~__CFObject() {
+  if (!immortal) AdjustLive(typeID, -1);
+}
+
+std::string __CFObject::Describe() const {
+  const char* name = __CFTypeNameForID(typeID);
+  char address[32];
+  snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+  return std::string("<") + (name != nullptr ? name : "CFType") + " " + address + ">";
+}
+
+void __CFMakeImmortal(__CFObject* object) {
+  if (object == nullptr || object->immortal) return;
+  object->immortal = true;
+  AdjustLive(object->typeID, -1);
+}
+
+CFIndex __CFLiveObjectCount(const char* typeName) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (typeName == nullptr) {
+    CFIndex total = 0;
+    for (CFIndex live : registry.liveByID) total += live;
+    return total;
+  }
+  auto found = registry.idsByName.find(typeName);
+  return found == registry.idsByName.end() ? 0 : registry.liveByID[found->second];
+}
+
+std::string __CFLiveObjectSummary() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  std::string summary;
+  for (const auto& [name, id] : registry.idsByName) {
+    if (registry.liveByID[id] == 0) continue;
+    if (!summary.empty()) summary += ' ';
+    summary += name + "=" + std::to_string(registry.liveByID[id]);
+  }
+  return summary;
+}
+
+CFTypeRef CFRetain(CFTypeRef ref) {
+  auto* object = static_cast<__CFObject*>(const_cast<void*>(ref));
+  if (object != nullptr && !object->immortal) ++object->retainCount;
+  return ref;
+}
+
+void CFRelease(CFTypeRef ref) {
+  auto* object = static_cast<__CFObject*>(const_cast<void*>(ref));
+  if (object == nullptr || object->immortal) return;
+  if (--object->retainCount == 0) delete object;
+}
+
+CFIndex CFGetRetainCount(CFTypeRef ref) {
+  auto* object = static_cast<const __CFObject*>(ref);
+  return object == nullptr ? 0 : object->retainCount;
+}
+
+CFTypeID CFGetTypeID(CFTypeRef ref) {
+  auto* object = static_cast<const __CFObject*>(ref);
+  return object == nullptr ? 0 : object->typeID;
+}

@@ -1,0 +1,88 @@
+// File URLs over absolute POSIX paths.
+#include <CoreFoundation/CFURL.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "CFStringInternal.h"
+#include "CFURLInternal.h"
+#include "Unicode.h"
+
+std::string __CFURL::Describe() const {
+  return "file://" + path + (isDirectory && path != "/" ? "/" : "");
+}
+
+CFTypeID CFURLGetTypeID() {
+  static const CFTypeID id = __CFTypeIDForName("CFURL");
+  return id;
+}
+
+std::optional<std::string> __CFNormalisePath(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  std::string absolute = path;
+  if (path[0] != '/') {
+    std::vector<char> directory(4096);
+    while (getcwd(directory.data(), directory.size()) == nullptr) {
+      if (errno != ERANGE || directory.size() > (1u << 20)) return std::nullopt;
+      directory.resize(directory.size() * 2);
+    }
+    absolute = std::string(directory.data()) + "/" + path;
+    if (absolute[0] != '/') return std::nullopt;
+  }
+  std::vector<std::string_view> parts;
+  std::string_view rest = absolute;
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  if (parts.empty()) return std::string("/");
+  std::string normalised;
+  for (std::string_view part : parts) {
+    normalised += '/';
+    normalised += part;
+  }
+  return normalised;
+}
+
+CFURLRef __CFURLCreateWithPOSIXPath(const char* path, Boolean isDirectory) {
+  if (path == nullptr || !__CFIsValidUTF8(path)) return nullptr;
+  try {
+    std::optional<std::string> normalised = __CFNormalisePath(path);
+    if (!normalised) return nullptr;
+    return new __CFURL(std::move(*normalised), isDirectory != 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
+                                       CFURLPathStyle pathStyle, Boolean isDirectory) {
+  const std::string* text = __CFStringGetUTF8(filePath);
+  if (text == nullptr || pathStyle != kCFURLPOSIXPathStyle) return nullptr;
+  return __CFURLCreateWithPOSIXPath(text->c_str(), isDirectory);
+}
+
+CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle pathStyle) {
+  auto* object = __CFCast<const __CFURL>(url, CFURLGetTypeID());
+  if (object == nullptr || pathStyle != kCFURLPOSIXPathStyle) return nullptr;
+  return __CFStringCreateWithUTF8(object->path);
+}
+
+const char* __CFURLGetPOSIXPath(CFURLRef url) {
+  auto* object = __CFCast<const __CFURL>(url, CFURLGetTypeID());
+  return object == nullptr ? nullptr : object->path.c_str();
+}
+
+Boolean CFURLHasDirectoryPath(CFURLRef url) {
+  auto* object = __CFCast<const __CFURL>(url, CFURLGetTypeID());
+  return object != nullptr && object->isDirectory;
+}

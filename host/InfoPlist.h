@@ -1,0 +1,14 @@
+// A bundle's Contents/Info.plist, read with the size and nesting limits.
+#pragma once
+
+#include <plist/plist.h>
+
+#include <cstddef>
+#include <string>
+
+// An Info.plist larger than this is taken as absent.
+constexpr size_t kInfoPlistMaxBytes = 256 << 10;
+
+// The Info.plist dictionary of the bundle folder (free it with plist_free);
+// null when it is missing, too big, too deep, malformed or not a dictionary.
+plist_t __CFReadInfoPlist(const std::string& bundlePath);

@@ -1,0 +1,72 @@
+// Package type and creator of a folder, read without making any objects:
+// the choose dialog and the process list ask this of every folder they see.
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "CFBundleInternal.h"
+#include "InfoPlist.h"
+#include "MacRoman.h"
+#include "PropertyList.h"
+#include "Unicode.h"
+
+namespace {
+
+// '????', spelt out so it cannot read as a trigraph.
+constexpr UInt32 kUnknown = 0x3F3F3F3F;
+
+UInt32 Code(const unsigned char* bytes) {
+  return UInt32{bytes[0]} << 24 | UInt32{bytes[1]} << 16 | UInt32{bytes[2]} << 8 | bytes[3];
+}
+
+// A four-character code from an Info.plist string: four Mac OS Roman characters.
+bool CodeFromInfo(plist_t info, const char* key, UInt32& code) {
+  plist_t node = plist_dict_get_item(info, key);
+  if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return false;
+  char* raw = nullptr;
+  plist_get_string_val(node, &raw);
+  std::unique_ptr<char, decltype(&free)> text(raw, &free);
+  if (raw == nullptr || !__CFIsValidUTF8(raw)) return false;
+  std::string_view utf8(raw);
+  unsigned char bytes[4];
+  size_t count = 0, offset = 0;
+  while (offset < utf8.size()) {
+    if (count == 4 || !__CFUnicodeToMacRoman(__CFDecodeUTF8(utf8, offset), bytes[count])) {
+      return false;
+    }
+    ++count;
+  }
+  if (count != 4) return false;
+  code = Code(bytes);
+  return true;
+}
+
+}  // namespace
+
+bool __CFBundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* creator) {
+  if (path == nullptr) return false;
+  struct stat info;
+  if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  UInt32 foundType = kUnknown, foundCreator = kUnknown;
+  std::string folder = path;
+  std::string contents = folder + "/Contents";
+  if (stat(contents.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    bool haveType = false, haveCreator = false;
+    if (plist_t plist = __CFReadInfoPlist(folder)) {
+      haveType = CodeFromInfo(plist, "CFBundlePackageType", foundType);
+      haveCreator = CodeFromInfo(plist, "CFBundleSignature", foundCreator);
+      plist_free(plist);
+    }
+    std::string pkgInfo;
+    if ((!haveType || !haveCreator) && __CFReadFileBounded(contents + "/PkgInfo", 64, pkgInfo) &&
+        pkgInfo.size() >= 8) {
+      auto* bytes = reinterpret_cast<const unsigned char*>(pkgInfo.data());
+      if (!haveType) foundType = Code(bytes);
+      if (!haveCreator) foundCreator = Code(bytes + 4);
+    }
+  }
+  if (type != nullptr) *type = foundType;
+  if (creator != nullptr) *creator = foundCreator;
+  return true;
+}

@@ -1,0 +1,239 @@
+// Limits on property list bytes, checked before libplist parses them.
+#include "PropertyList.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// XML: the nesting of <dict> and <array> elements. Comments, CDATA,
+// processing instructions and the doctype are skipped; anything this scan
+// cannot be sure of (an internal doctype subset, an unterminated construct,
+// quotes inside a container tag) counts against the file.
+bool XMLWithinDepth(std::string_view text, size_t maxDepth) {
+  size_t depth = 0;
+  size_t i = 0;
+  auto skipPast = [&](std::string_view terminator) {
+    size_t end = text.find(terminator, i);
+    if (end == std::string_view::npos) return false;
+    i = end + terminator.size();
+    return true;
+  };
+  while ((i = text.find('<', i)) != std::string_view::npos) {
+    std::string_view rest = text.substr(i);
+    if (StartsWith(rest, "<!--")) {
+      if (!skipPast("-->")) return false;
+      continue;
+    }
+    if (StartsWith(rest, "<![CDATA[")) {
+      if (!skipPast("]]>")) return false;
+      continue;
+    }
+    if (StartsWith(rest, "<?")) {
+      if (!skipPast("?>")) return false;
+      continue;
+    }
+    size_t close = rest.find('>');
+    if (close == std::string_view::npos) return false;
+    std::string_view tag = rest.substr(1, close - 1);
+    i += close + 1;
+    if (StartsWith(tag, "!")) {
+      if (tag.find('[') != std::string_view::npos) return false;
+      continue;
+    }
+    bool closing = StartsWith(tag, "/");
+    if (closing) tag.remove_prefix(1);
+    size_t nameEnd = tag.find_first_of(" \t\r\n/");
+    std::string_view name = tag.substr(0, nameEnd);
+    if (name != "dict" && name != "array") continue;
+    if (closing) {
+      if (depth > 0) --depth;
+      continue;
+    }
+    bool quoted = tag.find_first_of("\"'") != std::string_view::npos;
+    bool empty = !tag.empty() && tag.back() == '/' && !quoted;
+    if (empty) continue;
+    if (++depth > maxDepth) return false;
+  }
+  return true;
+}
+
+// Binary: walk the object graph from the top object, iteratively, checking
+// every offset and reference, refusing cycles, nesting beyond maxDepth and
+// graphs whose shared objects would expand past the node limit.
+class BinaryWalker {
+ public:
+  explicit BinaryWalker(std::string_view bytes) : bytes_(bytes) {}
+
+  bool Check(size_t maxDepth) {
+    if (bytes_.size() < 8 + 32 || !StartsWith(bytes_, "bplist00")) return false;
+    size_t trailer = bytes_.size() - 32;
+    offsetSize_ = Byte(trailer + 6);
+    refSize_ = Byte(trailer + 7);
+    uint64_t objects = BigEndian(trailer + 8, 8);
+    uint64_t top = BigEndian(trailer + 16, 8);
+    uint64_t table = BigEndian(trailer + 24, 8);
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
+    if (objects == 0 || top >= objects || table < 8 || table > trailer) return false;
+    if (objects > (trailer - table) / offsetSize_) return false;
+    objectCount_ = objects;
+    tableOffset_ = table;
+
+    std::vector<uint8_t> state(objectCount_, 0);  // 0 new, 1 on the path, 2 done
+    std::vector<uint32_t> height(objectCount_, 0);
+    std::vector<uint64_t> nodes(objectCount_, 1);
+    struct Frame {
+      uint64_t object;
+      Children children;
+      uint64_t next;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](uint64_t object) {
+      Children children;
+      if (!ChildrenOf(object, children)) return false;
+      if (stack.size() >= maxDepth + 1) return false;
+      state[object] = 1;
+      stack.push_back(Frame{object, children, 0});
+      return true;
+    };
+    if (!enter(top)) return false;
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.next < frame.children.count) {
+        uint64_t child = BigEndian(frame.children.start + frame.next * refSize_, refSize_);
+        ++frame.next;
+        if (child >= objectCount_ || state[child] == 1) return false;
+        if (state[child] == 0 && !enter(child)) return false;
+        continue;
+      }
+      // All children done: fold their heights and sizes into this object.
+      uint64_t object = frame.object;
+      uint32_t tallest = 0;
+      uint64_t total = 1;
+      for (uint64_t k = 0; k < frame.children.count; ++k) {
+        uint64_t child = BigEndian(frame.children.start + k * refSize_, refSize_);
+        if (height[child] > tallest) tallest = height[child];
+        total += nodes[child];
+        if (total > kPropertyListMaxNodes) return false;
+      }
+      height[object] = frame.children.container ? tallest + 1 : 0;
+      if (height[object] > maxDepth) return false;
+      nodes[object] = total;
+      state[object] = 2;
+      stack.pop_back();
+    }
+    return true;
+  }
+
+ private:
+  struct Children {
+    size_t start = 0;
+    uint64_t count = 0;
+    bool container = false;
+  };
+
+  unsigned Byte(size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
+
+  uint64_t BigEndian(size_t at, size_t size) const {
+    uint64_t value = 0;
+    for (size_t k = 0; k < size; ++k) value = value << 8 | Byte(at + k);
+    return value;
+  }
+
+  // The reference list of an array, set or dictionary; none for a leaf.
+  bool ChildrenOf(uint64_t object, Children& children) const {
+    uint64_t offset = BigEndian(tableOffset_ + object * offsetSize_, offsetSize_);
+    if (offset < 8 || offset >= tableOffset_) return false;
+    unsigned marker = Byte(offset);
+    unsigned type = marker >> 4;
+    if (type != 0xA && type != 0xC && type != 0xD) return true;
+    size_t at = offset + 1;
+    uint64_t count = marker & 0x0F;
+    if (count == 0x0F) {
+      if (at >= tableOffset_) return false;
+      unsigned intMarker = Byte(at);
+      if ((intMarker >> 4) != 0x1) return false;
+      size_t size = size_t{1} << (intMarker & 0x0F);
+      if (size > 8 || at + 1 + size > tableOffset_) return false;
+      count = BigEndian(at + 1, size);
+      at += 1 + size;
+    }
+    uint64_t refs = type == 0xD ? count * 2 : count;
+    if (count > tableOffset_ || refs > (tableOffset_ - at) / refSize_) return false;
+    children.start = at;
+    children.count = refs;
+    children.container = true;
+    return true;
+  }
+
+  std::string_view bytes_;
+  size_t offsetSize_ = 0;
+  size_t refSize_ = 0;
+  uint64_t objectCount_ = 0;
+  uint64_t tableOffset_ = 0;
+};
+
+}  // namespace
+
+bool __CFReadFileBounded(const std::string& path, size_t maxBytes, std::string& bytes) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<uint64_t>(info.st_size) <= maxBytes;
+  if (ok) {
+    try {
+      bytes.assign(static_cast<size_t>(info.st_size), '\0');
+      size_t done = 0;
+      // The file may change under us: never read past the bound.
+      while (done < bytes.size()) {
+        ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+      }
+      bytes.resize(done);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+bool __CFPropertyListWithinLimits(std::string_view bytes, size_t maxDepth) {
+  if (StartsWith(bytes, "bplist")) {
+    try {
+      return BinaryWalker(bytes).Check(maxDepth);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  return XMLWithinDepth(bytes, maxDepth);
+}
+
+plist_t __CFParsePropertyList(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
+  if (!__CFPropertyListWithinLimits(bytes)) return nullptr;
+  plist_t root = nullptr;
+  auto length = static_cast<uint32_t>(bytes.size());
+  if (StartsWith(bytes, "bplist00")) {
+    plist_from_bin(bytes.data(), length, &root);
+  } else if (StartsWith(bytes, "bplist")) {
+    return nullptr;  // another binary version: not ours to guess at
+  } else {
+    plist_from_xml(bytes.data(), length, &root);
+  }
+  return root;
+}

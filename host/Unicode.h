@@ -1,0 +1,22 @@
+// UTF-8 and UTF-16 helpers shared by strings, URLs and the strings-table parser.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// True when the bytes are well-formed UTF-8: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool __CFIsValidUTF8(std::string_view bytes);
+// The length of the longest well-formed UTF-8 prefix.
+size_t __CFValidUTF8Prefix(std::string_view bytes);
+// Decodes one code point from well-formed UTF-8 at `offset`, advancing it.
+char32_t __CFDecodeUTF8(std::string_view bytes, size_t& offset);
+void __CFAppendUTF8(std::string& out, char32_t codePoint);
+// Code points and UTF-16 units in well-formed UTF-8.
+size_t __CFCountCodePoints(std::string_view utf8);
+size_t __CFCountUTF16Units(std::string_view utf8);
+// UTF-16 (without its BOM) to UTF-8; stops at an odd trailing byte or an
+// unpaired surrogate, and says whether it read everything.
+bool __CFUTF16ToUTF8(std::string_view bytes, bool bigEndian, std::string& out);
