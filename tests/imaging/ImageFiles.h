@@ -1,0 +1,64 @@
+// Pictures made in the test, encoded with libjpeg and libpng, and the whole
+// import chain (URL, data reference, importer, image) run over a file.
+#pragma once
+
+#include <Carbon/ImageCompression.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+// width x height, the left half `left`, the right half `right`.
+struct TwoTone {
+  int width;
+  int height;
+  Rgba left;
+  Rgba right;
+  Rgba At(int x, int y) const { return x < width / 2 ? left : right; }
+};
+
+enum class JpegKind { Baseline, Progressive, Grayscale, AdobeCmyk, OneScanPerCoefficient };
+Bytes EncodeJpeg(const TwoTone& picture, JpegKind kind);
+
+// colorType and bitDepth as libpng names them; a palette holds the two tones
+// (with their alpha as tRNS), a grey image with `grayTransparent` >= 0 marks
+// that grey transparent.
+struct PngForm {
+  int colorType;
+  int bitDepth;
+  bool interlaced = false;
+  int grayTransparent = -1;
+};
+Bytes EncodePng(const TwoTone& picture, const PngForm& form);
+
+// The same image claiming other dimensions in its header.
+Bytes WithJpegSize(Bytes jpeg, uint16_t width, uint16_t height);
+Bytes WithPngSize(Bytes png, uint32_t width, uint32_t height);
+
+// A fresh folder under the system's temporary folder, removed with its files.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  std::string Write(const std::string& name, const Bytes& bytes) const;
+  const std::string& path() const { return mPath; }
+
+ private:
+  std::string mPath;
+};
+
+// The first status other than noErr along the chain, and the image when all
+// went well; everything but the image is released again.
+struct ImportResult {
+  OSStatus status = noErr;
+  CGImageRef image = nullptr;
+};
+ImportResult ImportFile(const std::string& path);
+
+Rgba PixelAt(CGImageRef image, size_t x, size_t y);
