@@ -33,27 +33,25 @@ typedef UInt32 ItemCount;
 typedef UInt32 OptionBits;
 typedef SInt32 ComponentResult;
 
-enum { noErr = 0 };
-enum {
-  paramErr = -50,
-  memFullErr = -108,
-  userCanceledErr = -128,
-  fnfErr = -43,
-  dirNFErr = -120,
-  nsvErr = -35,
-  ioErr = -36,
-  permErr = -54,
-  wPrErr = -44,
-  vLckdErr = -46,
-  afpAccessDenied = -5000,
-  unimpErr = -4,
-  invalidComponentID = -3000,
-  errAEDescNotFound = -1701,
-  errAECoercionFail = -1700,
-  errAEWrongDataType = -1703,
-  procNotFound = -600,
-  gestaltUndefSelectorErr = -5551,
-};
+inline constexpr OSStatus noErr = 0;
+inline constexpr OSStatus paramErr = -50;
+inline constexpr OSStatus memFullErr = -108;
+inline constexpr OSStatus userCanceledErr = -128;
+inline constexpr OSStatus fnfErr = -43;
+inline constexpr OSStatus dirNFErr = -120;
+inline constexpr OSStatus nsvErr = -35;
+inline constexpr OSStatus ioErr = -36;
+inline constexpr OSStatus permErr = -54;
+inline constexpr OSStatus wPrErr = -44;
+inline constexpr OSStatus vLckdErr = -46;
+inline constexpr OSStatus afpAccessDenied = -5000;
+inline constexpr OSStatus unimpErr = -4;
+inline constexpr OSStatus invalidComponentID = -3000;
+inline constexpr OSStatus errAEDescNotFound = -1701;
+inline constexpr OSStatus errAECoercionFail = -1700;
+inline constexpr OSStatus errAEWrongDataType = -1703;
+inline constexpr OSStatus procNotFound = -600;
+inline constexpr OSStatus gestaltUndefSelectorErr = -5551;
 
 #ifndef TRUE
 #define TRUE 1

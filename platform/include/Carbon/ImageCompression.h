@@ -12,12 +12,13 @@ enum {
   URLDataHandlerSubType = 'url ',
   AliasDataHandlerSubType = 'alis',
   kGraphicsImportCreateCGImageUsingCurrentSettings = 1,
-  // The file's bytes fit no importer.
-  noCodecErr = -8961,
-  // An importer was picked but the data would not decode.
-  codecBadDataErr = -8969,
-  invalidDataRef = -2036,
 };
+
+// The file's bytes fit no importer.
+inline constexpr OSStatus noCodecErr = -8961;
+// An importer was picked but the data would not decode.
+inline constexpr OSStatus codecBadDataErr = -8969;
+inline constexpr OSStatus invalidDataRef = -2036;
 
 // A data reference (a handle holding the file's path) for a file URL.
 OSErr QTNewDataReferenceFromCFURL(CFURLRef url, UInt32 flags, Handle* outDataRef,

@@ -1,0 +1,19 @@
+#include "backends/Backend.h"
+
+#include <memory>
+
+namespace {
+std::unique_ptr<Backend>& Installed() {
+  static auto* installed = new std::unique_ptr<Backend>;
+  return *installed;
+}
+}  // namespace
+
+Backend& CurrentBackend() {
+  static Backend* silent = new Backend;
+  return Installed() ? *Installed() : *silent;
+}
+
+void SetCurrentBackend(Backend* backend) {
+  Installed().reset(backend);
+}

@@ -1,0 +1,129 @@
+#include "backends/BackendChoice.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "backends/Backend.h"
+#include "backends/ModuleInterface.h"
+#include "backends/headless/HeadlessBackend.h"
+
+namespace {
+
+std::string Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> names;
+  std::string name;
+  std::istringstream input(text);
+  while (std::getline(input, name, ';')) {
+    size_t begin = name.find_first_not_of(" \t"), end = name.find_last_not_of(" \t");
+    if (begin != std::string::npos) names.push_back(name.substr(begin, end - begin + 1));
+  }
+  return names;
+}
+
+// The folder of loadable backends: Contents/PlugIns/ beside Contents/MacOS/.
+std::string PlugInsFolder() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return std::string();
+  std::string executable(path, static_cast<size_t>(length));
+  size_t macos = executable.rfind("/MacOS/");
+  if (macos == std::string::npos) return std::string();
+  return executable.substr(0, macos) + "/PlugIns/";
+}
+
+bool StartModule(const std::string& name, std::string* why) {
+  std::string folder = PlugInsFolder();
+  std::string path = folder + "lib" + name + "backend.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* error = dlerror();
+    *why = "the " + name + " backend cannot be loaded (" + (error ? error : path) + ")";
+    return false;
+  }
+  auto create = reinterpret_cast<CreateBackendProc>(dlsym(module, kCreateBackendSymbol));
+  if (create == nullptr) {
+    *why = "the " + name + " backend module is damaged (" + path + ")";
+    return false;
+  }
+  Backend* backend = create(why);
+  if (backend == nullptr) return false;
+  SetCurrentBackend(backend);
+  return true;
+}
+
+bool StartNamed(const std::string& name, std::string* why) {
+  if (name == "headless") return StartHeadlessBackend(why);
+  if (name == "gtk" || name == "terminal") return StartModule(name, why);
+  *why = "unknown backend \"" + name + "\"";
+  return false;
+}
+
+bool HasDisplay() {
+  return !Setting("DISPLAY").empty() || !Setting("WAYLAND_DISPLAY").empty();
+}
+
+bool HasTerminal() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+}  // namespace
+
+bool StartHeadlessBackend(std::string* why) {
+  std::string scriptPath = Setting("TOOLBOX_SCRIPT");
+  std::string text;
+  if (!scriptPath.empty()) {
+    std::ifstream file(scriptPath);
+    if (!file) {
+      *why = "cannot read the script " + scriptPath;
+      return false;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    text = contents.str();
+  }
+  std::vector<ScriptStep> steps;
+  if (!ParseScript(text, &steps, why)) return false;
+  auto sink = FileSink(Setting("TOOLBOX_TRANSCRIPT"));
+  auto onError = [sink](const std::string& message) {
+    std::string line = "Update: " + message + "\n";
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+      // Nothing more can be said.
+    }
+    sink("exit 3");
+    _exit(3);
+  };
+  SetCurrentBackend(new HeadlessBackend(std::move(steps), sink, onError));
+  return true;
+}
+
+bool StartBackendFromSettings(std::string* why) {
+  std::vector<std::string> names = SplitList(Setting("TOOLBOX_BACKEND"));
+  if (names.empty()) {
+    if (HasDisplay()) names.push_back("gtk");
+    if (HasTerminal()) names.push_back("terminal");
+    if (names.empty()) {
+      *why =
+          "no display and no terminal to show the updater on; set TOOLBOX_BACKEND to gtk, "
+          "terminal or headless";
+      return false;
+    }
+  }
+  std::string reasons;
+  for (const std::string& name : names) {
+    std::string reason;
+    if (StartNamed(name, &reason)) return true;
+    reasons += (reasons.empty() ? "" : "; ") + reason;
+  }
+  *why = reasons;
+  return false;
+}

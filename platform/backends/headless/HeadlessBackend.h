@@ -1,0 +1,52 @@
+// The scripted user: takes its input from a script and writes down
+// everything shown (backends/headless/Transcript.h).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backends/Backend.h"
+#include "backends/headless/Script.h"
+#include "backends/headless/Transcript.h"
+
+class HeadlessBackend : public Backend {
+ public:
+  // A step that does not fit what is on screen ends the run: `onError` is told
+  // why (the executable writes the line and exits with status 3).
+  HeadlessBackend(std::vector<ScriptStep> steps, std::function<void(const std::string&)> sink,
+                  std::function<void(const std::string&)> onError);
+
+  const char* Name() const override { return "headless"; }
+  void WindowShown(WindowRef window) override;
+  void WindowHidden(WindowRef window) override;
+  void WindowRemoved(WindowRef window) override;
+  void MenuBarChanged() override;
+  void MenuItemChanged(MenuRef menu, MenuItemIndex item) override;
+  bool WaitForInput() override;
+  void LoopQuit() override;
+  DialogItemIndex RunAlert(const AlertModel& alert) override;
+  OSStatus RunChooseSession(NavBrowser& browser) override;
+  bool OpenDocument(const std::string& path) override;
+
+  Transcript& Record() { return mTranscript; }
+  // Applies the fail steps that stand before the next action.
+  void ApplyFaults();
+
+ private:
+  // The next action step, or null (after reporting) when there is none.
+  const ScriptStep* NextAction(const char* waitingFor);
+  bool Fail(const std::string& why);
+  bool Perform(const ScriptStep& step);
+  void RecordMenus();
+
+  std::vector<ScriptStep> mSteps;
+  size_t mNext = 0;
+  Transcript mTranscript;
+  std::function<void(const std::string&)> mOnError;
+  bool mFailed = false;
+  bool mRealOpener = false;
+};
+
+// Describes one window and its views as transcript lines.
+void RecordWindow(Transcript& transcript, WindowRef window, const char* what);

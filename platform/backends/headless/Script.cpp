@@ -1,0 +1,174 @@
+#include "backends/headless/Script.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return std::string();
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+bool ParseCode(const std::string& text, UInt32* code) {
+  if (text.size() != 6 || text.front() != '\'' || text.back() != '\'') return false;
+  UInt32 value = 0;
+  for (size_t i = 1; i < 5; ++i) value = (value << 8) | static_cast<unsigned char>(text[i]);
+  *code = value;
+  return true;
+}
+
+bool ParseNumber(const std::string& text, long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *value = std::strtol(text.c_str(), &end, 0);
+  return end != nullptr && *end == '\0';
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A path as written: bare to the end of the line, or "quoted" with \" \\ \n \r \t \xHH.
+bool ParsePath(const std::string& text, std::string* path) {
+  if (text.empty()) return false;
+  if (text.front() != '"') {
+    *path = text;
+    return true;
+  }
+  std::string out;
+  for (size_t i = 1; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      if (i + 1 != text.size()) return false;
+      *path = out;
+      return true;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'x': {
+        if (i + 2 >= text.size()) return false;
+        int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+// The code argument keeps its blanks: it is everything after the verb.
+std::string AfterVerb(const std::string& line, const std::string& verb) {
+  return Trim(line.substr(verb.size()));
+}
+
+}  // namespace
+
+std::string FourCharText(UInt32 code) {
+  std::string text = "'";
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    char c = static_cast<char>((code >> shift) & 0xFF);
+    text += (c >= 0x20 && c < 0x7F) ? c : '?';
+  }
+  return text + "'";
+}
+
+bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* why) {
+  std::istringstream input(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(input, raw)) {
+    ++number;
+    std::string line = raw;
+    // A '#' outside quotes starts a comment.
+    bool quoted = false;
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+      char c = line[i];
+      if (quoted) {
+        if (c == '\\' && quote == '"')
+          ++i;
+        else if (c == quote)
+          quoted = false;
+      } else if (c == '"' || c == '\'') {
+        quoted = true;
+        quote = c;
+      } else if (c == '#') {
+        line.resize(i);
+        break;
+      }
+    }
+    line = Trim(line);
+    if (line.empty()) continue;
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    ScriptStep step{};
+    step.line = number;
+    step.text = line;
+    std::string rest = AfterVerb(line, verb);
+    bool good = true;
+    if (verb == "press" || verb == "command") {
+      step.kind = verb == "press" ? ScriptStep::kPress : ScriptStep::kCommand;
+      good = ParseCode(rest, &step.code);
+    } else if (verb == "close" || verb == "menus" || verb == "cancel") {
+      step.kind = verb == "close"   ? ScriptStep::kClose
+                  : verb == "menus" ? ScriptStep::kMenus
+                                    : ScriptStep::kCancel;
+      good = rest.empty();
+    } else if (verb == "alert") {
+      step.kind = ScriptStep::kAlert;
+      good = ParseNumber(rest, &step.number);
+    } else if (verb == "choose") {
+      step.kind = ScriptStep::kChoose;
+      good = ParsePath(rest, &step.argument);
+    } else if (verb == "opener") {
+      step.kind = ScriptStep::kOpenerReal;
+      good = rest == "real";
+    } else if (verb == "fail") {
+      step.kind = ScriptStep::kFail;
+      std::string name, status, count, skip, extra;
+      words >> name >> status >> count >> skip >> extra;
+      step.argument = name;
+      good = !name.empty() && extra.empty() && ParseNumber(status, &step.number) &&
+             (count.empty() || ParseNumber(count, &step.count)) &&
+             (skip.empty() || ParseNumber(skip, &step.skip));
+    } else {
+      good = false;
+    }
+    if (!good) {
+      *why = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+      return false;
+    }
+    steps->push_back(step);
+  }
+  return true;
+}

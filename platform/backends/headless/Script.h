@@ -1,0 +1,35 @@
+// The scripted user's steps: one a line, '#' starts a comment.
+//
+//   press 'SIG'            the front window's control with that signature is hit
+//   command 'SIG'          a menu command, as if chosen from the menu bar
+//   close                  the front window's close box
+//   menus                  the menus are opened once: their items are written down
+//   alert N                the alert that is up is dismissed with item N
+//   choose PATH            the choose dialog chooses PATH (quoted "..." for escapes)
+//   cancel                 the choose dialog is cancelled
+//   fail NAME STATUS [COUNT [SKIP]]
+//                          calls of the platform function NAME answer STATUS
+//   opener real            documents are really opened, not only written down
+#pragma once
+
+#include <MacTypes.h>
+
+#include <string>
+#include <vector>
+
+struct ScriptStep {
+  enum Kind { kPress, kCommand, kClose, kMenus, kAlert, kChoose, kCancel, kFail, kOpenerReal };
+  Kind kind;
+  int line = 0;
+  std::string text;      // the step as written, for messages
+  UInt32 code = 0;       // press, command
+  long number = 0;       // alert item; fail status
+  long count = -1;       // fail
+  long skip = 0;         // fail
+  std::string argument;  // choose path; fail name
+};
+
+// False with a message naming the line for a script that cannot be read.
+bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* why);
+// "'ok  '" for a four-character code.
+std::string FourCharText(UInt32 code);

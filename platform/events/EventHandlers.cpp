@@ -1,0 +1,66 @@
+#include <algorithm>
+
+#include "Counters.h"
+#include "Faults.h"
+#include "events/Delivery.h"
+#include "events/EventModel.h"
+
+bool OpaqueEventHandlerRef::Wants(UInt32 eventClass, UInt32 eventKind) const {
+  return std::any_of(types.begin(), types.end(), [&](const EventTypeSpec& spec) {
+    return spec.eventClass == eventClass && spec.eventKind == eventKind;
+  });
+}
+
+EventHandlerUPP NewEventHandlerUPP(EventHandlerProcPtr proc) {
+  return proc;
+}
+
+void DisposeEventHandlerUPP(EventHandlerUPP) {}
+
+OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, ItemCount numTypes,
+                             const EventTypeSpec* list, void* userData, EventHandlerRef* outRef) {
+  if (OSStatus status = FaultCheck("InstallEventHandler")) return status;
+  if (target == nullptr || handler == nullptr || (numTypes > 0 && list == nullptr)) return paramErr;
+  auto* installed = new OpaqueEventHandlerRef;
+  installed->target = target;
+  installed->proc = handler;
+  installed->userData = userData;
+  installed->types.assign(list, list + numTypes);
+  target->handlers.insert(target->handlers.begin(), installed);
+  CounterAdd("handlers", 1);
+  if (outRef != nullptr) *outRef = installed;
+  return noErr;
+}
+
+OSStatus AddEventTypesToHandler(EventHandlerRef handler, ItemCount numTypes,
+                                const EventTypeSpec* list) {
+  if (OSStatus status = FaultCheck("AddEventTypesToHandler")) return status;
+  if (handler == nullptr || handler->removed || (numTypes > 0 && list == nullptr)) return paramErr;
+  for (ItemCount i = 0; i < numTypes; ++i) {
+    if (!handler->Wants(list[i].eventClass, list[i].eventKind)) handler->types.push_back(list[i]);
+  }
+  return noErr;
+}
+
+OSStatus RemoveEventTypesFromHandler(EventHandlerRef handler, ItemCount numTypes,
+                                     const EventTypeSpec* list) {
+  if (handler == nullptr || handler->removed) return paramErr;
+  auto& types = handler->types;
+  for (ItemCount i = 0; i < numTypes; ++i) {
+    std::erase_if(types, [&](const EventTypeSpec& spec) {
+      return spec.eventClass == list[i].eventClass && spec.eventKind == list[i].eventKind;
+    });
+  }
+  return noErr;
+}
+
+OSStatus RemoveEventHandler(EventHandlerRef handler) {
+  if (handler == nullptr || handler->removed) return paramErr;
+  if (handler->target != nullptr) std::erase(handler->target->handlers, handler);
+  handler->target = nullptr;
+  handler->removed = true;
+  CounterAdd("handlers", -1);
+  // A delivery in progress may still hold it; it is freed once none does.
+  FreeWhenNoDelivery(handler);
+  return noErr;
+}

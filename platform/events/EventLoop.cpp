@@ -1,0 +1,19 @@
+#include "backends/Backend.h"
+
+namespace {
+bool gQuitRequested = false;
+}
+
+void RunApplicationEventLoop() {
+  gQuitRequested = false;
+  while (!gQuitRequested) {
+    if (!CurrentBackend().WaitForInput()) break;
+  }
+  gQuitRequested = false;
+}
+
+void QuitApplicationEventLoop() {
+  if (gQuitRequested) return;
+  gQuitRequested = true;
+  CurrentBackend().LoopQuit();
+}

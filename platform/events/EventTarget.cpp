@@ -1,0 +1,31 @@
+#include <unordered_map>
+
+#include "Counters.h"
+#include "events/EventModel.h"
+
+namespace {
+
+std::unordered_map<uint64_t, OpaqueEventTargetRef*>& LiveTargets() {
+  static auto* targets = new std::unordered_map<uint64_t, OpaqueEventTargetRef*>;
+  return *targets;
+}
+
+uint64_t gNextSerial = 1;
+
+}  // namespace
+
+OpaqueEventTargetRef::OpaqueEventTargetRef(StandardHandlerProc standard, void* targetOwner)
+    : serial(gNextSerial++), standardHandler(standard), owner(targetOwner) {
+  LiveTargets()[serial] = this;
+}
+
+OpaqueEventTargetRef::~OpaqueEventTargetRef() {
+  LiveTargets().erase(serial);
+  // The handlers stay alive until their installers remove them.
+  for (OpaqueEventHandlerRef* handler : handlers) handler->target = nullptr;
+}
+
+OpaqueEventTargetRef* LiveTargetForSerial(uint64_t serial) {
+  auto found = LiveTargets().find(serial);
+  return found == LiveTargets().end() ? nullptr : found->second;
+}

@@ -1,0 +1,49 @@
+// Views and controls: the image view, static texts and push buttons.
+#pragma once
+
+#include <Carbon/CGImage.h>
+#include <Carbon/CarbonEvents.h>
+
+typedef ControlRef HIViewRef;
+typedef SInt16 ControlPartCode;
+typedef ResType ControlDataTag;
+
+struct ControlID {
+  OSType signature;
+  SInt32 id;
+};
+typedef ControlID HIViewID;
+
+enum {
+  kControlEntireControl = 0,
+  kControlStaticTextCFStringTag = 'cfst',
+  kControlPushButtonDefaultTag = 'dflt',
+};
+
+inline constexpr OSStatus errUnknownControl = -30584;
+inline constexpr OSStatus errDataNotSupported = -30583;
+inline constexpr OSStatus errControlHiddenOrDisabled = -30585;
+inline constexpr OSStatus errInvalidControlKind = -30590;
+inline constexpr OSStatus controlHandleInvalidErr = -30599;
+
+HIViewRef HIViewGetRoot(WindowRef window);
+// Searches the whole tree under startView.
+OSStatus HIViewFindByID(HIViewRef startView, HIViewID id, HIViewRef* outView);
+OSStatus GetControlByID(WindowRef window, const ControlID* id, ControlRef* outControl);
+WindowRef GetControlOwner(ControlRef control);
+OSStatus GetControlID(ControlRef control, ControlID* outID);
+// For kControlStaticTextCFStringTag the data is one CFStringRef; the control
+// keeps its own reference.
+OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size size,
+                     const void* data);
+OSErr GetControlData(ControlRef control, ControlPartCode part, ResType tag, Size bufferSize,
+                     void* buffer, Size* actualSize);
+OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title);
+OSStatus CopyControlTitleAsCFString(ControlRef control, CFStringRef* outTitle);
+OSStatus GetControlCommandID(ControlRef control, UInt32* outCommandID);
+OSStatus SetControlCommandID(ControlRef control, UInt32 commandID);
+// The view keeps its own reference to the image.
+OSStatus HIImageViewSetImage(HIViewRef view, CGImageRef image);
+CGImageRef HIImageViewCopyImage(HIViewRef view);
+OSStatus HIImageViewSetScaleToFit(HIViewRef view, Boolean scaleToFit);
+Boolean HIImageViewGetScaleToFit(HIViewRef view);

@@ -1,0 +1,94 @@
+#include <cstring>
+
+#include "Faults.h"
+#include "toolbox/WindowModel.h"
+
+static bool HasText(ControlRef control) {
+  return control->kind == ViewKind::kStaticText || control->kind == ViewKind::kPushButton;
+}
+
+OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size size,
+                     const void* data) {
+  if (control == nullptr) return paramErr;
+  if (OSStatus status = FaultCheck("SetControlData")) return static_cast<OSErr>(status);
+  if (tag != kControlStaticTextCFStringTag || control->kind != ViewKind::kStaticText)
+    return errDataNotSupported;
+  if (size != sizeof(CFStringRef) || data == nullptr) return paramErr;
+  CFStringRef text = nullptr;
+  std::memcpy(&text, data, sizeof text);
+  if (text == nullptr) return paramErr;
+  control->text = CFStringGetCStringPtr(text, kCFStringEncodingUTF8);
+  NoteWindowChanged(control->window);
+  return noErr;
+}
+
+OSErr GetControlData(ControlRef control, ControlPartCode part, ResType tag, Size bufferSize,
+                     void* buffer, Size* actualSize) {
+  if (control == nullptr) return paramErr;
+  if (tag != kControlStaticTextCFStringTag || control->kind != ViewKind::kStaticText)
+    return errDataNotSupported;
+  if (actualSize != nullptr) *actualSize = sizeof(CFStringRef);
+  if (buffer == nullptr) return noErr;
+  if (bufferSize < static_cast<Size>(sizeof(CFStringRef))) return paramErr;
+  // The caller owns the copy, as with the toolbox's own text controls.
+  CFStringRef copy =
+      CFStringCreateWithCString(nullptr, control->text.c_str(), kCFStringEncodingUTF8);
+  std::memcpy(buffer, &copy, sizeof copy);
+  return copy == nullptr ? memFullErr : noErr;
+}
+
+OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title) {
+  if (control == nullptr || title == nullptr) return paramErr;
+  if (OSStatus status = FaultCheck("SetControlTitleWithCFString")) return status;
+  if (!HasText(control)) return errDataNotSupported;
+  control->text = CFStringGetCStringPtr(title, kCFStringEncodingUTF8);
+  NoteWindowChanged(control->window);
+  return noErr;
+}
+
+OSStatus CopyControlTitleAsCFString(ControlRef control, CFStringRef* outTitle) {
+  if (control == nullptr || outTitle == nullptr) return paramErr;
+  *outTitle = CFStringCreateWithCString(nullptr, control->text.c_str(), kCFStringEncodingUTF8);
+  return *outTitle == nullptr ? memFullErr : noErr;
+}
+
+OSStatus GetControlCommandID(ControlRef control, UInt32* outCommandID) {
+  if (control == nullptr || outCommandID == nullptr) return paramErr;
+  *outCommandID = control->command;
+  return noErr;
+}
+
+OSStatus SetControlCommandID(ControlRef control, UInt32 commandID) {
+  if (control == nullptr) return paramErr;
+  control->command = commandID;
+  return noErr;
+}
+
+OSStatus HIImageViewSetImage(HIViewRef view, CGImageRef image) {
+  if (view == nullptr) return paramErr;
+  if (OSStatus status = FaultCheck("HIImageViewSetImage")) return status;
+  if (view->kind != ViewKind::kImageView) return errInvalidControlKind;
+  if (image != nullptr) CFRetain(image);
+  if (view->image != nullptr) CFRelease(view->image);
+  view->image = image;
+  NoteWindowChanged(view->window);
+  return noErr;
+}
+
+CGImageRef HIImageViewCopyImage(HIViewRef view) {
+  if (view == nullptr || view->image == nullptr) return nullptr;
+  CFRetain(view->image);
+  return view->image;
+}
+
+OSStatus HIImageViewSetScaleToFit(HIViewRef view, Boolean scaleToFit) {
+  if (view == nullptr) return paramErr;
+  if (view->kind != ViewKind::kImageView) return errInvalidControlKind;
+  view->scaleToFit = scaleToFit;
+  NoteWindowChanged(view->window);
+  return noErr;
+}
+
+Boolean HIImageViewGetScaleToFit(HIViewRef view) {
+  return view != nullptr && view->kind == ViewKind::kImageView && view->scaleToFit;
+}

@@ -1,0 +1,23 @@
+// What a backend calls when the user acts: the toolbox turns each into the
+// events the program sees. Each answers noErr, or why the act was refused
+// (a disabled control or item, a window that has gone).
+#pragma once
+
+#include <Carbon/Carbon.h>
+
+// A push button (or any control with a command) is hit.
+OSStatus InputPressControl(ControlRef control);
+// A menu item is chosen; its status is brought up to date first.
+OSStatus InputChooseMenuItem(MenuRef menu, MenuItemIndex item);
+// A command as if chosen from the menu bar: the item that carries it must be
+// enabled; a command no item carries goes to the focus as it is.
+OSStatus InputMenuCommand(MenuCommand command);
+// The close box of a window.
+OSStatus InputCloseWindow(WindowRef window);
+// A window is clicked and comes to the front.
+OSStatus InputSelectWindow(WindowRef window);
+// Before a menu is shown: auto-disabled items are disabled, then every
+// command gets its status request along the focus chain.
+void InputUpdateMenuStatus(MenuRef menu);
+// The same for every menu of the bar.
+void InputUpdateMenuBarStatus();

@@ -1,0 +1,96 @@
+#include "Counters.h"
+#include "Faults.h"
+#include "toolbox/MenuModel.h"
+#include "toolbox/NibReader.h"
+#include "toolbox/WindowModel.h"
+
+struct OpaqueIBNibRef {
+  NibDocument document;
+};
+
+static std::string Text(CFStringRef string) {
+  const char* text =
+      string == nullptr ? nullptr : CFStringGetCStringPtr(string, kCFStringEncodingUTF8);
+  return text == nullptr ? std::string() : std::string(text);
+}
+
+OSStatus CreateNibReference(CFStringRef nibName, IBNibRef* outNibRef) {
+  if (nibName == nullptr || outNibRef == nullptr) return paramErr;
+  if (OSStatus status = FaultCheck("CreateNibReference")) return status;
+  CFBundleRef bundle = CFBundleGetMainBundle();
+  if (bundle == nullptr) return kIBCarbonRuntimeCantFindNibFile;
+  CFStringRef fileName = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.nib"), nibName);
+  if (fileName == nullptr) return memFullErr;
+  CFURLRef url = CFBundleCopyResourceURL(bundle, fileName, nullptr, nullptr);
+  CFRelease(fileName);
+  if (url == nullptr) return kIBCarbonRuntimeCantFindNibFile;
+  auto* nib = new OpaqueIBNibRef;
+  std::string why;
+  bool read = ReadNibFile(__CFURLGetPOSIXPath(url), &nib->document, &why);
+  CFRelease(url);
+  if (!read) {
+    delete nib;
+    return kIBCarbonRuntimeCantFindNibFile;
+  }
+  CounterAdd("nib references", 1);
+  *outNibRef = nib;
+  return noErr;
+}
+
+void DisposeNibReference(IBNibRef nibRef) {
+  if (nibRef == nullptr) return;
+  CounterAdd("nib references", -1);
+  delete nibRef;
+}
+
+OSStatus SetMenuBarFromNib(IBNibRef nibRef, CFStringRef name) {
+  if (nibRef == nullptr || name == nullptr) return paramErr;
+  if (OSStatus status = FaultCheck("SetMenuBarFromNib")) return status;
+  std::string wanted = Text(name);
+  for (const NibMenuBar& bar : nibRef->document.menuBars) {
+    if (bar.name != wanted) continue;
+    std::vector<std::unique_ptr<OpaqueMenuRef>> menus;
+    for (const OpaqueMenuRef& menu : bar.menus)
+      menus.push_back(std::make_unique<OpaqueMenuRef>(menu));
+    SetMenuBar(std::move(menus));
+    return noErr;
+  }
+  return kIBCarbonRuntimeCantFindObject;
+}
+
+static void AddViews(OpaqueControlRef* parent, const std::vector<NibView>& views) {
+  for (const NibView& description : views) {
+    auto view = std::make_unique<OpaqueControlRef>(description.kind, parent->window);
+    view->parent = parent;
+    view->target.parent = &parent->target;
+    view->id = description.id;
+    view->frame = description.frame;
+    view->text = description.text;
+    view->command = description.command;
+    view->isDefault = description.isDefault;
+    view->isCancel = description.isCancel;
+    AddViews(view.get(), description.children);
+    parent->children.push_back(std::move(view));
+  }
+}
+
+OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWindow) {
+  if (nibRef == nullptr || name == nullptr || outWindow == nullptr) return paramErr;
+  if (OSStatus status = FaultCheck("CreateWindowFromNib")) return status;
+  std::string wanted = Text(name);
+  for (const NibWindow& description : nibRef->document.windows) {
+    if (description.name != wanted) continue;
+    auto* window = new OpaqueWindowPtr;
+    window->nibName = description.name;
+    window->title = description.title;
+    window->bounds = description.bounds;
+    window->attributes = description.attributes;
+    window->root->frame =
+        Rect{0, 0, static_cast<short>(description.bounds.bottom - description.bounds.top),
+             static_cast<short>(description.bounds.right - description.bounds.left)};
+    AddViews(window->root.get(), description.views);
+    *outWindow = window;
+    return noErr;
+  }
+  return kIBCarbonRuntimeCantFindObject;
+}

@@ -1,0 +1,73 @@
+#include "Counters.h"
+#include "Faults.h"
+#include "toolbox/WindowModel.h"
+
+const char* ViewKindName(ViewKind kind) {
+  switch (kind) {
+    case ViewKind::kRoot:
+      return "root";
+    case ViewKind::kUserPane:
+      return "pane";
+    case ViewKind::kImageView:
+      return "image";
+    case ViewKind::kStaticText:
+      return "text";
+    case ViewKind::kPushButton:
+      return "button";
+  }
+  return "view";
+}
+
+OpaqueControlRef::OpaqueControlRef(ViewKind viewKind, WindowRef owner)
+    : kind(viewKind), window(owner), target(nullptr, this) {
+  target.parent = owner != nullptr ? &owner->target : GetApplicationEventTarget();
+}
+
+OpaqueControlRef::~OpaqueControlRef() {
+  if (image != nullptr) CFRelease(image);
+}
+
+void CollectViews(OpaqueControlRef* root, std::vector<OpaqueControlRef*>& out) {
+  if (root == nullptr) return;
+  out.push_back(root);
+  for (auto& child : root->children) CollectViews(child.get(), out);
+}
+
+HIViewRef HIViewGetRoot(WindowRef window) {
+  return IsLiveWindow(window) ? window->root.get() : nullptr;
+}
+
+OSStatus HIViewFindByID(HIViewRef startView, HIViewID id, HIViewRef* outView) {
+  if (startView == nullptr || outView == nullptr) return paramErr;
+  if (OSStatus status = FaultCheck("HIViewFindByID")) return status;
+  std::vector<OpaqueControlRef*> views;
+  CollectViews(startView, views);
+  for (OpaqueControlRef* view : views) {
+    if (view->kind != ViewKind::kRoot && view->id.signature == id.signature &&
+        view->id.id == id.id) {
+      *outView = view;
+      return noErr;
+    }
+  }
+  return errUnknownControl;
+}
+
+OSStatus GetControlByID(WindowRef window, const ControlID* id, ControlRef* outControl) {
+  if (!IsLiveWindow(window) || id == nullptr || outControl == nullptr) return paramErr;
+  if (OSStatus status = FaultCheck("GetControlByID")) return status;
+  return HIViewFindByID(window->root.get(), *id, outControl);
+}
+
+WindowRef GetControlOwner(ControlRef control) {
+  return control == nullptr ? nullptr : control->window;
+}
+
+OSStatus GetControlID(ControlRef control, ControlID* outID) {
+  if (control == nullptr || outID == nullptr) return paramErr;
+  *outID = control->id;
+  return noErr;
+}
+
+EventTargetRef GetControlEventTarget(ControlRef control) {
+  return control == nullptr ? nullptr : &control->target;
+}
