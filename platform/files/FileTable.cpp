@@ -1,0 +1,231 @@
+#include "files/FileTable.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr UInt32 kRefMagic = 0x74624652;  // 'tbFR'
+constexpr UInt32 kFirstNodeID = 16;       // below it: the toolbox's fixed folder IDs
+constexpr FSVolumeRefNum kFirstVolume = -100;
+
+struct Node {
+  std::string path;
+  dev_t device;
+  ino_t inode;
+};
+
+struct Volume {
+  dev_t device;
+  std::string path;
+};
+
+// One table for the process; entries live as long as it does, so a reference
+// stays valid (as a path) however often it is copied.
+struct Tables {
+  std::mutex lock;
+  UInt32 cookie;
+  std::vector<std::string> paths;
+  std::unordered_map<std::string, UInt32> pathIndex;
+  std::map<std::pair<dev_t, ino_t>, UInt32> nodeIDs;
+  std::unordered_map<UInt32, Node> nodes;
+  std::vector<Volume> volumes;  // volume kFirstVolume - i
+  UInt32 nextNodeID = kFirstNodeID;
+
+  Tables() {
+    // A reference made by another process, or left over in memory, does not
+    // carry this process's cookie and is refused.
+    std::random_device random;
+    cookie = random() ^ static_cast<UInt32>(getpid());
+  }
+};
+
+Tables& TheTables() {
+  static Tables* tables = new Tables;  // never destroyed: calls may come at exit
+  return *tables;
+}
+
+UInt32 Checksum(UInt32 index, UInt32 cookie) {
+  UInt32 hash = 2166136261u;
+  for (UInt32 word : {kRefMagic, index, cookie}) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      hash ^= (word >> shift) & 0xFF;
+      hash *= 16777619u;
+    }
+  }
+  return hash;
+}
+
+void PutWord(UInt8* bytes, UInt32 word) {
+  std::memcpy(bytes, &word, 4);
+}
+UInt32 GetWord(const UInt8* bytes) {
+  UInt32 word;
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
+}  // namespace
+
+std::string NormalizePath(const char* path) {
+  if (path == nullptr || path[0] == '\0') return {};
+  std::string joined;
+  if (path[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return {};
+    joined = cwd;
+    joined += '/';
+  }
+  joined += path;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= joined.size()) {
+    size_t end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    std::string part = joined.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const std::string& part : parts) result += "/" + part;
+  return result.empty() ? "/" : result;
+}
+
+std::string ParentPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string LeafName(const std::string& path) {
+  if (path == "/") return "/";
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void FileRefMake(const std::string& path, FSRef* ref) {
+  Tables& tables = TheTables();
+  UInt32 index;
+  {
+    std::lock_guard<std::mutex> guard(tables.lock);
+    auto found = tables.pathIndex.find(path);
+    if (found != tables.pathIndex.end()) {
+      index = found->second;
+    } else {
+      index = static_cast<UInt32>(tables.paths.size());
+      tables.paths.push_back(path);
+      tables.pathIndex.emplace(path, index);
+    }
+  }
+  std::memset(ref, 0, sizeof *ref);
+  PutWord(ref->hidden, kRefMagic);
+  PutWord(ref->hidden + 4, index);
+  PutWord(ref->hidden + 8, tables.cookie);
+  PutWord(ref->hidden + 12, Checksum(index, tables.cookie));
+}
+
+bool FileRefGetPath(const FSRef* ref, std::string* path) {
+  if (ref == nullptr) return false;
+  Tables& tables = TheTables();
+  UInt32 index = GetWord(ref->hidden + 4);
+  if (GetWord(ref->hidden) != kRefMagic || GetWord(ref->hidden + 8) != tables.cookie ||
+      GetWord(ref->hidden + 12) != Checksum(index, tables.cookie)) {
+    return false;
+  }
+  for (size_t i = 16; i < sizeof ref->hidden; ++i) {
+    if (ref->hidden[i] != 0) return false;
+  }
+  std::lock_guard<std::mutex> guard(tables.lock);
+  if (index >= tables.paths.size()) return false;
+  *path = tables.paths[index];
+  return true;
+}
+
+UInt32 NodeIDFor(const struct stat& status, const std::string& path) {
+  if (path == "/") return fsRtDirID;
+  Tables& tables = TheTables();
+  std::lock_guard<std::mutex> guard(tables.lock);
+  auto key = std::make_pair(status.st_dev, status.st_ino);
+  auto found = tables.nodeIDs.find(key);
+  UInt32 id;
+  if (found != tables.nodeIDs.end()) {
+    id = found->second;
+  } else {
+    id = tables.nextNodeID++;
+    tables.nodeIDs.emplace(key, id);
+  }
+  // The item may have moved since it was last seen: remember where it is now.
+  tables.nodes[id] = Node{path, status.st_dev, status.st_ino};
+  return id;
+}
+
+OSErr FolderPathForID(UInt32 folderID, std::string* path) {
+  if (folderID == fsRtDirID) {
+    *path = "/";
+    return noErr;
+  }
+  Node node;
+  {
+    Tables& tables = TheTables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    auto found = tables.nodes.find(folderID);
+    if (found == tables.nodes.end()) return dirNFErr;
+    node = found->second;
+  }
+  struct stat status;
+  if (stat(node.path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_dev != node.device || status.st_ino != node.inode) {
+    return dirNFErr;
+  }
+  *path = node.path;
+  return noErr;
+}
+
+FSVolumeRefNum VolumeForDevice(dev_t device, const std::string& path) {
+  Tables& tables = TheTables();
+  std::lock_guard<std::mutex> guard(tables.lock);
+  for (size_t i = 0; i < tables.volumes.size(); ++i) {
+    if (tables.volumes[i].device == device) {
+      tables.volumes[i].path = path;
+      return static_cast<FSVolumeRefNum>(kFirstVolume - static_cast<int>(i));
+    }
+  }
+  tables.volumes.push_back(Volume{device, path});
+  return static_cast<FSVolumeRefNum>(kFirstVolume - static_cast<int>(tables.volumes.size() - 1));
+}
+
+FSVolumeRefNum VolumeForItem(const struct stat& status, const std::string& path) {
+  // The folder is what the volume's later statvfs looks at: a link or file
+  // could be gone by then, and a link would be followed to another device.
+  return VolumeForDevice(status.st_dev, S_ISDIR(status.st_mode) ? path : ParentPath(path));
+}
+
+OSErr VolumeLookup(FSVolumeRefNum volume, dev_t* device, std::string* pathOnIt) {
+  Tables& tables = TheTables();
+  std::lock_guard<std::mutex> guard(tables.lock);
+  int index = kFirstVolume - volume;
+  if (index < 0 || index >= static_cast<int>(tables.volumes.size())) return nsvErr;
+  if (device != nullptr) *device = tables.volumes[index].device;
+  if (pathOnIt != nullptr) *pathOnIt = tables.volumes[index].path;
+  return noErr;
+}
+
+OSErr FolderIdentify(const std::string& path, FSVolumeRefNum* volume, SInt32* folderID) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return fnfErr;
+  if (!S_ISDIR(status.st_mode)) return dirNFErr;
+  if (volume != nullptr) *volume = VolumeForDevice(status.st_dev, path);
+  if (folderID != nullptr) *folderID = static_cast<SInt32>(NodeIDFor(status, path));
+  return noErr;
+}

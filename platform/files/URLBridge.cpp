@@ -1,0 +1,24 @@
+// Between Core Foundation URLs and file references.
+#include <Carbon/Files.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "files/FileTable.h"
+
+Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
+  if (url == nullptr || fsRef == nullptr) return false;
+  std::string path = NormalizePath(__CFURLGetPOSIXPath(url));
+  struct stat status;
+  if (path.empty() || lstat(path.c_str(), &status) != 0) return false;
+  FileRefMake(path, fsRef);
+  return true;
+}
+
+CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef) {
+  std::string path;
+  if (!FileRefGetPath(fsRef, &path)) return nullptr;
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return nullptr;
+  return __CFURLCreateWithPOSIXPath(path.c_str(), S_ISDIR(status.st_mode));
+}

@@ -1,0 +1,125 @@
+// Volume information. The choose dialog asks for every item it lists, so the
+// flags are kept per device and read again only when the mount table changes.
+#include "files/Volumes.h"
+
+#include <Carbon/Files.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "Faults.h"
+#include "files/FileTable.h"
+
+namespace {
+
+struct FlagsCache {
+  std::mutex lock;
+  std::map<dev_t, UInt16> flags;
+  long reads = 0;
+  int mounts = -1;  // /proc/self/mounts, which signals POLLPRI when the table changes
+};
+
+FlagsCache& TheCache() {
+  static FlagsCache* cache = new FlagsCache;
+  return *cache;
+}
+
+void DropIfMountsChanged(FlagsCache& cache) {
+  if (cache.mounts < 0) {
+    cache.mounts = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+    if (cache.mounts < 0) {
+      cache.flags.clear();  // no way to notice changes: do not keep anything
+      return;
+    }
+    struct pollfd first = {cache.mounts, POLLPRI, 0};
+    poll(&first, 1, 0);  // takes in the present state of the table
+    return;
+  }
+  struct pollfd watch = {cache.mounts, POLLPRI, 0};
+  if (poll(&watch, 1, 0) > 0 && (watch.revents & (POLLPRI | POLLERR))) cache.flags.clear();
+}
+
+OSErr VolumeFlags(dev_t device, const std::string& folder, UInt16* flags) {
+  FlagsCache& cache = TheCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  DropIfMountsChanged(cache);
+  auto found = cache.flags.find(device);
+  if (found != cache.flags.end()) {
+    *flags = found->second;
+    return noErr;
+  }
+  struct statvfs info;
+  ++cache.reads;
+  if (statvfs(folder.c_str(), &info) != 0) return nsvErr;
+  *flags = (info.f_flag & ST_RDONLY) ? kFSVolFlagSoftwareLockedMask : 0;
+  cache.flags[device] = *flags;
+  return noErr;
+}
+
+// The volume's root: the highest folder above folder on the same device.
+std::string MountRoot(dev_t device, const std::string& folder) {
+  std::string root = folder;
+  while (root != "/") {
+    std::string parent = ParentPath(root);
+    struct stat status;
+    if (stat(parent.c_str(), &status) != 0 || status.st_dev != device) break;
+    root = parent;
+  }
+  return root;
+}
+
+}  // namespace
+
+long VolumeFlagsReadCount() {
+  FlagsCache& cache = TheCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  return cache.reads;
+}
+
+OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
+                      FSVolumeInfoBitmap whichInfo, FSVolumeInfo* info, HFSUniStr255* volumeName,
+                      FSRef* rootDirectory) {
+  if (OSStatus s = FaultCheck("FSGetVolumeInfo")) return static_cast<OSErr>(s);
+  // Volumes are not listed by index: the walk ends at once.
+  if (volumeIndex != 0) return nsvErr;
+  dev_t device;
+  std::string folder;
+  if (OSErr error = VolumeLookup(volume, &device, &folder)) return error;
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0 || status.st_dev != device) return nsvErr;
+
+  if (info != nullptr) {
+    if (whichInfo & kFSVolInfoFlags) {
+      if (OSErr error = VolumeFlags(device, folder, &info->flags)) return error;
+    }
+    if (whichInfo & (kFSVolInfoSizes | kFSVolInfoBlocks)) {
+      struct statvfs space;
+      if (statvfs(folder.c_str(), &space) != 0) return nsvErr;
+      if (whichInfo & kFSVolInfoSizes) {
+        info->totalBytes = static_cast<UInt64>(space.f_blocks) * space.f_frsize;
+        info->freeBytes = static_cast<UInt64>(space.f_bavail) * space.f_frsize;
+      }
+      if (whichInfo & kFSVolInfoBlocks) {
+        info->blockSize = static_cast<UInt32>(space.f_frsize);
+        info->totalBlocks = static_cast<UInt32>(space.f_blocks);
+        info->freeBlocks = static_cast<UInt32>(space.f_bavail);
+      }
+    }
+  }
+  if (actualVolume != nullptr) *actualVolume = volume;
+  if (volumeName != nullptr || rootDirectory != nullptr) {
+    std::string root = MountRoot(device, folder);
+    if (rootDirectory != nullptr) FileRefMake(root, rootDirectory);
+    if (volumeName != nullptr) {
+      NameToUnicode(LeafName(root), volumeName);
+    }
+  }
+  return noErr;
+}

@@ -1,0 +1,45 @@
+// Launch Services: finding applications, opening documents.
+#pragma once
+
+#include <Carbon/Files.h>
+#include <CoreFoundation/CFString.h>
+#include <CoreFoundation/CFURL.h>
+#include <MacTypes.h>
+
+typedef OptionBits LSRolesMask;
+
+enum {
+  kLSRolesNone = 0x00000001,
+  kLSRolesViewer = 0x00000002,
+  kLSRolesEditor = 0x00000004,
+  kLSRolesShell = 0x00000008,
+  kLSRolesAll = 0xFFFFFFFF,
+};
+
+enum {
+  kLSUnknownType = 0,
+  kLSUnknownCreator = 0,
+};
+
+inline constexpr OSStatus kLSApplicationNotFoundErr = -10814;
+
+// The applications known are the .app bundles in the local Applications folder
+// (as FindFolder has it) and in ~/Applications, directly or in a folder there
+// (two levels deep, never inside a bundle). Type and creator come from the
+// bundle's Info.plist or PkgInfo; kLSUnknownType, kLSUnknownCreator and '????'
+// match anything. The extension, with or without its leading '.', must be
+// "app" (any case) or null. Roles are not kept and match always. Of several
+// matching copies the one whose path is smallest, compared without regard to
+// ASCII case (then byte by byte), is chosen, so the answer is stable. Either
+// output may be null; a copy whose path has no URL form is passed over when a
+// URL is asked for. None: kLSApplicationNotFoundErr.
+OSStatus LSGetApplicationForInfo(OSType inType, OSType inCreator, CFStringRef inExtension,
+                                 LSRolesMask inRoleMask, FSRef* outAppRef, CFURLRef* outAppURL);
+
+// Offers the document to the backend first (the headless one records it);
+// otherwise starts the command in TOOLBOX_OPEN (words split on spaces, the
+// path added as one more argument, no shell), else xdg-open, detached and not
+// waited for. An opener that cannot be started answers
+// kLSApplicationNotFoundErr. No launched application is known, so
+// outLaunchedURL, when given, is set to null.
+OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL);

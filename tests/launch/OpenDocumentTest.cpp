@@ -1,0 +1,109 @@
+// Opening documents: the backend first, else the opener command, started
+// detached with one argument for the path.
+#include <Carbon/LaunchServices.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "backends/Backend.h"
+#include "files/FileTests.h"
+
+namespace {
+
+using OpenDocumentTest = PlatformTest;
+
+// The file's content once it has been written in full (a line feed at its
+// end), or empty when the deadline passes first.
+std::string WaitForFile(const std::string& path) {
+  for (int i = 0; i < 200; ++i) {
+    std::string content = ReadFile(path);
+    if (!content.empty() && content.back() == '\n') return content;
+    struct timespec pause = {0, 50 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return {};
+}
+
+OSStatus Open(const std::string& path) {
+  CFURLRef url = __CFURLCreateWithPOSIXPath(path.c_str(), true);
+  EXPECT_NE(url, nullptr);
+  CFURLRef launched = reinterpret_cast<CFURLRef>(1);
+  OSStatus status = LSOpenCFURLRef(url, &launched);
+  EXPECT_EQ(launched, nullptr);
+  CFRelease(url);
+  return status;
+}
+
+TEST_F(OpenDocumentTest, OpenerGetsThePathAsOneArgumentAndRunsDetached) {
+  Scratch scratch;
+  std::string script = scratch / "opener.sh";
+  WriteFile(script,
+            "out=$1; shift\n"
+            "{ echo \"$#\"; echo \"$1\"; readlink /proc/$$/fd/0; echo \"$PPID\"; } > \"$out.tmp\"\n"
+            "mv \"$out.tmp\" \"$out\"\n");
+  std::string document = scratch / "Update (US).pkg";
+  ScopedEnv opener("TOOLBOX_OPEN", "/bin/sh " + script + "  " + (scratch / "seen"));
+  ASSERT_EQ(Open(document), noErr);
+  std::string seen = WaitForFile(scratch / "seen");
+  ASSERT_FALSE(seen.empty()) << "the opener did not run";
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < seen.size();) {
+    size_t end = seen.find('\n', start);
+    lines.push_back(seen.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "1");
+  EXPECT_EQ(lines[1], document);
+  EXPECT_EQ(lines[2], "/dev/null");
+  EXPECT_NE(lines[3], std::to_string(getpid())) << "the opener is this process's child";
+}
+
+TEST_F(OpenDocumentTest, OpenerThatCannotStartIsNoSuccess) {
+  Scratch scratch;
+  for (std::string command : {scratch / "no such opener", std::string("no-such-opener-here")}) {
+    ScopedEnv opener("TOOLBOX_OPEN", command);
+    EXPECT_EQ(Open(scratch.path()), kLSApplicationNotFoundErr) << command;
+  }
+  // Present but not executable.
+  WriteFile(scratch / "plain", "echo hi\n");
+  ScopedEnv opener("TOOLBOX_OPEN", scratch / "plain");
+  EXPECT_EQ(Open(scratch.path()), kLSApplicationNotFoundErr);
+}
+
+class RecordingBackend : public Backend {
+ public:
+  explicit RecordingBackend(std::vector<std::string>* opened) : opened_(opened) {}
+  bool OpenDocument(const std::string& path) override {
+    opened_->push_back(path);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>* opened_;
+};
+
+TEST_F(OpenDocumentTest, BackendThatTakesTheDocumentStartsNothing) {
+  Scratch scratch;
+  std::vector<std::string> opened;
+  SetCurrentBackend(new RecordingBackend(&opened));
+  ScopedEnv opener("TOOLBOX_OPEN", scratch / "no such opener");
+  OSStatus status = Open(scratch / "Update (US).pkg");
+  SetCurrentBackend(nullptr);
+  EXPECT_EQ(status, noErr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], scratch / "Update (US).pkg");
+}
+
+TEST_F(OpenDocumentTest, RefusalsAndFaults) {
+  EXPECT_EQ(LSOpenCFURLRef(nullptr, nullptr), paramErr);
+  FaultInject("LSOpenCFURLRef", -36, 1);
+  Scratch scratch;
+  ScopedEnv opener("TOOLBOX_OPEN", "/bin/true");
+  EXPECT_EQ(Open(scratch.path()), -36);
+  EXPECT_EQ(Open(scratch.path()), noErr);
+}
+
+}  // namespace
