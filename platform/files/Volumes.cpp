@@ -22,6 +22,7 @@ namespace {
 struct FlagsCache {
   std::mutex lock;
   std::map<dev_t, UInt16> flags;
+  std::map<dev_t, bool> lockedForTesting;  // kept across mount table changes
   long reads = 0;
   int mounts = -1;  // /proc/self/mounts, which signals POLLPRI when the table changes
 };
@@ -50,6 +51,11 @@ OSErr VolumeFlags(dev_t device, const std::string& folder, UInt16* flags) {
   FlagsCache& cache = TheCache();
   std::lock_guard<std::mutex> guard(cache.lock);
   DropIfMountsChanged(cache);
+  auto forced = cache.lockedForTesting.find(device);
+  if (forced != cache.lockedForTesting.end()) {
+    *flags = forced->second ? kFSVolFlagSoftwareLockedMask : 0;
+    return noErr;
+  }
   auto found = cache.flags.find(device);
   if (found != cache.flags.end()) {
     *flags = found->second;
@@ -81,6 +87,19 @@ long VolumeFlagsReadCount() {
   FlagsCache& cache = TheCache();
   std::lock_guard<std::mutex> guard(cache.lock);
   return cache.reads;
+}
+
+bool VolumeSetLockedForTesting(const char* folder, bool locked) {
+  struct stat status;
+  if (folder == nullptr || stat(folder, &status) != 0) return false;
+  FlagsCache& cache = TheCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  if (locked) {
+    cache.lockedForTesting[status.st_dev] = true;
+  } else {
+    cache.lockedForTesting.erase(status.st_dev);
+  }
+  return true;
 }
 
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,

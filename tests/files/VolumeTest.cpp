@@ -80,6 +80,15 @@ TEST_F(VolumeTest, ReadOnlyFileSystemIsLockedBySoftware) {
   EXPECT_TRUE(flags & kFSVolFlagSoftwareLockedMask);
 }
 
+TEST_F(VolumeTest, TestsCanLockAVolume) {
+  Scratch scratch;
+  ASSERT_TRUE(VolumeSetLockedForTesting(scratch.path().c_str(), true));
+  EXPECT_LT(FlagsOf(scratch.path()), 0);
+  ASSERT_TRUE(VolumeSetLockedForTesting(scratch.path().c_str(), false));
+  EXPECT_EQ(FlagsOf(scratch.path()) & kFSVolFlagSoftwareLockedMask, 0);
+  EXPECT_FALSE(VolumeSetLockedForTesting((scratch / "none").c_str(), true));
+}
+
 TEST_F(VolumeTest, FlagsAreReadOncePerDevice) {
   Scratch scratch;
   for (int i = 0; i < 5; ++i) WriteFile(scratch / ("item" + std::to_string(i)), "x");

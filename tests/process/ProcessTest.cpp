@@ -113,6 +113,38 @@ TEST_F(ProcessTest, ChildFromABundleHasItsSignatureUntilItIsReaped) {
   EXPECT_FALSE(FindInWalk(psn->lowLongOfPSN).has_value());
 }
 
+TEST_F(ProcessTest, AnotherUsersProcessIsKnownByItsCommandLine) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to look as another user";
+  Scratch scratch;
+  chmod(scratch.path().c_str(), 0755);
+  std::string bundle = scratch / "Velmara.app";
+  MakeBundle(bundle, "APPL", "Vlmr");
+  std::string program = bundle + "/Contents/MacOS/Velmara";
+  std::filesystem::copy_file("/bin/sleep", program);
+  chmod(program.c_str(), 0755);
+  Child child({program, "60"});
+  ASSERT_NE(child.pid(), 0);
+  // As nobody, root's /proc/PID/exe cannot be read; its command line can.
+  pid_t looker = fork();
+  if (looker == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    char target[64];
+    if (readlink(("/proc/" + std::to_string(child.pid()) + "/exe").c_str(), target,
+                 sizeof target) >= 0) {
+      _exit(3);  // readable after all: nothing to test
+    }
+    OSErr status;
+    ProcessInfoRec info = InfoOf({1, static_cast<UInt32>(child.pid())}, nullptr, nullptr, &status);
+    _exit(status == noErr && info.processSignature == 'Vlmr' ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(looker, &status, 0), looker);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
+    GTEST_SKIP() << "cannot look as another user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(ProcessTest, ScriptInABundleGivesItsBundleToTheInterpreter) {
   Scratch scratch;
   MakeBundle(scratch / "Script.app", "APPL", "Scpt");
