@@ -94,11 +94,12 @@ CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
       return value ? kCFBooleanTrue : kCFBooleanFalse;
     }
     case PLIST_STRING: {
-      char* raw = nullptr;
-      plist_get_string_val(node, &raw);
-      PlistString text(raw);
-      if (!text || !__CFIsValidUTF8(text.get())) return nullptr;
-      CFStringRef string = __CFStringCreateWithUTF8(text.get());
+      uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      if (text == nullptr) return nullptr;
+      std::string_view bytes(text, static_cast<size_t>(length));
+      if (bytes.find('\0') != std::string_view::npos || !__CFIsValidUTF8(bytes)) return nullptr;
+      CFStringRef string = __CFStringCreateWithUTF8(std::string(bytes));
       if (immortal && string != nullptr) {
         __CFMakeImmortal(static_cast<__CFObject*>(const_cast<__CFString*>(string)));
       }

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 const CFAllocatorRef kCFAllocatorDefault = nullptr;
@@ -19,6 +20,7 @@ struct Registry {
   std::map<std::string, CFTypeID> idsByName;
   std::vector<std::string> namesByID{""};  // ID 0 names no type
   std::vector<CFIndex> liveByID{0};
+  std::unordered_set<const void*> objects;
 };
 
 Registry& TheRegistry() {
@@ -55,11 +57,24 @@ const char* __CFTypeNameForID(CFTypeID typeID) {
 }
 
 __CFObject::__CFObject(const char* typeName) : typeID(__CFTypeIDForName(typeName)) {
-  AdjustLive(typeID, 1);
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  registry.liveByID[typeID] += 1;
+  registry.objects.insert(this);
 }
 
 __CFObject::~__CFObject() {
-  if (!immortal) AdjustLive(typeID, -1);
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (!immortal) registry.liveByID[typeID] -= 1;
+  registry.objects.erase(this);
+}
+
+bool __CFIsObject(const void* pointer) {
+  if (pointer == nullptr) return false;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  return registry.objects.count(pointer) != 0;
 }
 
 std::string __CFObject::Describe() const {

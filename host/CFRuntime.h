@@ -34,6 +34,11 @@ CFIndex __CFLiveObjectCount(const char* typeName);
 // "CFString=2 CFURL=1" for every type with live objects; empty when none.
 std::string __CFLiveObjectSummary();
 
+// True when the pointer is an object of this runtime that has not been
+// freed, so that an untyped reference (a CFTypeRef given to %@) can be
+// trusted before it is read.
+bool __CFIsObject(const void* pointer);
+
 // Checked downcast: null when the reference is null or of another type.
 template <class T>
 T* __CFCast(CFTypeRef ref, CFTypeID type) {

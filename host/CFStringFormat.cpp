@@ -259,7 +259,12 @@ class Formatter {
         return true;
       }
       case '@': {
-        if (argument.kind != CFFormatArgument::kObject) return false;
+        // A CFTypeRef arrives as a plain pointer: taken only when it is
+        // really one of our objects.
+        bool object = argument.kind == CFFormatArgument::kObject ||
+                      (argument.kind == CFFormatArgument::kPointer &&
+                       (argument.pointer == nullptr || __CFIsObject(argument.pointer)));
+        if (!object) return false;
         if (argument.object == nullptr) {
           AppendText(spec, "(null)");
         } else if (const std::string* text =

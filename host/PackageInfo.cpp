@@ -2,7 +2,6 @@
 // the choose dialog and the process list ask this of every folder they see.
 #include <sys/stat.h>
 
-#include <memory>
 #include <string>
 
 #include "CFBundleInternal.h"
@@ -24,11 +23,11 @@ UInt32 Code(const unsigned char* bytes) {
 bool CodeFromInfo(plist_t info, const char* key, UInt32& code) {
   plist_t node = plist_dict_get_item(info, key);
   if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return false;
-  char* raw = nullptr;
-  plist_get_string_val(node, &raw);
-  std::unique_ptr<char, decltype(&free)> text(raw, &free);
-  if (raw == nullptr || !__CFIsValidUTF8(raw)) return false;
-  std::string_view utf8(raw);
+  uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  if (text == nullptr) return false;
+  std::string_view utf8(text, static_cast<size_t>(length));
+  if (!__CFIsValidUTF8(utf8)) return false;
   unsigned char bytes[4];
   size_t count = 0, offset = 0;
   while (offset < utf8.size()) {

@@ -70,8 +70,9 @@ bool XMLWithinDepth(std::string_view text, size_t maxDepth) {
 }
 
 // Binary: walk the object graph from the top object, iteratively, checking
-// every offset and reference, refusing cycles, nesting beyond maxDepth and
-// graphs whose shared objects would expand past the node limit.
+// every offset and reference, refusing cycles, nesting beyond maxDepth,
+// graphs whose shared objects would expand past the node limit, and strings
+// with a NUL character.
 class BinaryWalker {
  public:
   explicit BinaryWalker(std::string_view bytes) : bytes_(bytes) {}
@@ -151,24 +152,43 @@ class BinaryWalker {
     return value;
   }
 
+  // The element count of an object whose marker is at `offset`, advancing
+  // `at` past the marker and any separate count.
+  bool Count(size_t offset, size_t& at, uint64_t& count) const {
+    at = offset + 1;
+    count = Byte(offset) & 0x0F;
+    if (count != 0x0F) return true;
+    if (at >= tableOffset_) return false;
+    unsigned intMarker = Byte(at);
+    if ((intMarker >> 4) != 0x1) return false;
+    size_t size = size_t{1} << (intMarker & 0x0F);
+    if (size > 8 || at + 1 + size > tableOffset_) return false;
+    count = BigEndian(at + 1, size);
+    at += 1 + size;
+    return true;
+  }
+
+  // libplist aborts on a string (a key above all) holding a NUL character.
+  bool StringWithoutNUL(size_t at, uint64_t count, size_t unitSize) const {
+    if (count > (tableOffset_ - at) / unitSize) return false;
+    for (uint64_t k = 0; k < count; ++k) {
+      if (BigEndian(at + k * unitSize, unitSize) == 0) return false;
+    }
+    return true;
+  }
+
   // The reference list of an array, set or dictionary; none for a leaf.
   bool ChildrenOf(uint64_t object, Children& children) const {
     uint64_t offset = BigEndian(tableOffset_ + object * offsetSize_, offsetSize_);
     if (offset < 8 || offset >= tableOffset_) return false;
-    unsigned marker = Byte(offset);
-    unsigned type = marker >> 4;
-    if (type != 0xA && type != 0xC && type != 0xD) return true;
-    size_t at = offset + 1;
-    uint64_t count = marker & 0x0F;
-    if (count == 0x0F) {
-      if (at >= tableOffset_) return false;
-      unsigned intMarker = Byte(at);
-      if ((intMarker >> 4) != 0x1) return false;
-      size_t size = size_t{1} << (intMarker & 0x0F);
-      if (size > 8 || at + 1 + size > tableOffset_) return false;
-      count = BigEndian(at + 1, size);
-      at += 1 + size;
+    unsigned type = Byte(offset) >> 4;
+    size_t at;
+    uint64_t count;
+    if (type == 0x5 || type == 0x6) {
+      return Count(offset, at, count) && StringWithoutNUL(at, count, type == 0x5 ? 1 : 2);
     }
+    if (type != 0xA && type != 0xC && type != 0xD) return true;
+    if (!Count(offset, at, count)) return false;
     uint64_t refs = type == 0xD ? count * 2 : count;
     if (count > tableOffset_ || refs > (tableOffset_ - at) / refSize_) return false;
     children.start = at;

@@ -224,14 +224,15 @@ bool ParsePropertyListTable(std::string_view bytes, StringsTable& table) {
         complete = false;
         continue;
       }
-      char* text = nullptr;
-      plist_get_string_val(value, &text);
-      std::unique_ptr<char, decltype(&free)> textOwner(text, &free);
-      if (text == nullptr || !__CFIsValidUTF8(text)) {
+      uint64_t length = 0;
+      const char* text = plist_get_string_ptr(value, &length);
+      std::string_view bytes(text != nullptr ? text : "", text != nullptr ? length : 0);
+      if (text == nullptr || bytes.find('\0') != std::string_view::npos ||
+          !__CFIsValidUTF8(bytes)) {
         complete = false;
         continue;
       }
-      table[key] = text;
+      table[key] = bytes;
     }
     free(iterator);
   }
