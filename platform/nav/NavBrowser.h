@@ -31,7 +31,7 @@ struct NavBrowser {
 
   // The state a backend shows.
   std::string folder;
-  std::vector<NavItem> items;    // what the filter shows, sorted by name, case-insensitively
+  std::vector<NavItem> items;     // what the filter shows, sorted by name, case-insensitively
   std::vector<size_t> selection;  // indexes into items
   NavUserAction action = kNavUserActionNone;
 

@@ -1,6 +1,7 @@
 #include "backends/headless/HeadlessBackend.h"
 
 #include "Faults.h"
+#include "nav/NavBrowser.h"
 #include "toolbox/AlertModel.h"
 #include "toolbox/Input.h"
 #include "toolbox/MenuModel.h"

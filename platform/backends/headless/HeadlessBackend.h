@@ -48,5 +48,7 @@ class HeadlessBackend : public Backend {
   bool mRealOpener = false;
 };
 
+// Describes the choose dialog as it opens: its folder, message, options and items.
+void RecordBrowser(Transcript& transcript, const NavBrowser& browser);
 // Describes one window and its views as transcript lines.
 void RecordWindow(Transcript& transcript, WindowRef window, const char* what);
