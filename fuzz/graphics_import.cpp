@@ -1,0 +1,42 @@
+// The graphics importers (JPEG and PNG), through the whole chain the updater
+// uses: a file URL, a data reference, the importer chosen by the bytes, the
+// decoded image. Every pixel of a decoded image is read, so a buffer smaller
+// than its dimensions shows up under AddressSanitizer.
+#include <Carbon/ImageCompression.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Scratch.h"
+
+// Keeps the pixel reads from being optimized away.
+volatile unsigned gPixelSum;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = FuzzScratchFolder() + "/Splash.jpg";
+  FuzzWriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  CFURLRef url = __CFURLCreateWithPOSIXPath(path.c_str(), false);
+  if (url == nullptr) abort();
+  Handle dataRef = nullptr;
+  OSType dataRefType = 0;
+  OSErr status = QTNewDataReferenceFromCFURL(url, 0, &dataRef, &dataRefType);
+  CFRelease(url);
+  if (status != noErr) abort();
+  GraphicsImportComponent importer = nullptr;
+  if (GetGraphicsImporterForDataRef(dataRef, dataRefType, &importer) == noErr) {
+    CGImageRef image = nullptr;
+    if (GraphicsImportCreateCGImage(importer, &image,
+                                    kGraphicsImportCreateCGImageUsingCurrentSettings) == noErr &&
+        image != nullptr) {
+      const UInt8* rgba = __CGImageGetRGBA(image);
+      size_t bytes = CGImageGetWidth(image) * CGImageGetHeight(image) * 4;
+      unsigned sum = 0;
+      for (size_t i = 0; i < bytes; ++i) sum += rgba[i];
+      gPixelSum = sum;
+    }
+    CGImageRelease(image);
+    CloseComponent(importer);
+  }
+  DisposeHandle(dataRef);
+  return 0;
+}

@@ -1,0 +1,10 @@
+// The version-text packer, on any text.
+#include <cstddef>
+#include <cstdint>
+
+#include "VersionNumber.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  __CFPackVersionNumber(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
