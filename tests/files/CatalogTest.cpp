@@ -60,7 +60,7 @@ TEST_F(CatalogTest, VolumeAndParentLeadBackToTheFolderThatHoldsTheItem) {
       FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), Pascal("").bytes, &spec),
       noErr);
   EXPECT_EQ(SpecName(spec), "Velmara");
-  EXPECT_EQ(spec.parID, static_cast<SInt32>(Catalog(folder, kFSCatInfoParentDirID).parentDirID));
+  EXPECT_EQ(+spec.parID, static_cast<SInt32>(Catalog(folder, kFSCatInfoParentDirID).parentDirID));
   EXPECT_EQ(SpecPath(spec), folder);
   FSSpec nullName;
   ASSERT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), nullptr, &nullName),
@@ -99,7 +99,7 @@ TEST_F(CatalogTest, ParentReferenceAndNodeFlags) {
                              nullptr, &parent),
             noErr);
   EXPECT_EQ(info.nodeFlags & kFSNodeIsDirectoryMask, 0);
-  EXPECT_EQ(info.dataLogicalSize, 5u);
+  EXPECT_EQ(+info.dataLogicalSize, 5u);
   UInt8 path[4096];
   ASSERT_EQ(FSRefMakePath(&parent, path, sizeof path), noErr);
   EXPECT_EQ(reinterpret_cast<char*>(path), scratch.path());
@@ -109,18 +109,18 @@ TEST_F(CatalogTest, ParentReferenceAndNodeFlags) {
     EXPECT_EQ(Catalog(scratch / name, kFSCatInfoNodeFlags).nodeFlags & kFSNodeIsDirectoryMask, 0)
         << name;
   }
-  EXPECT_EQ(Catalog(scratch.path(), kFSCatInfoValence).valence, 3u);
+  EXPECT_EQ(+Catalog(scratch.path(), kFSCatInfoValence).valence, 3u);
 }
 
 TEST_F(CatalogTest, RootAndOtherVolumes) {
   FSCatalogInfo root = Catalog("/", kFSCatInfoVolume | kFSCatInfoParentDirID | kFSCatInfoNodeID);
-  EXPECT_EQ(root.parentDirID, static_cast<UInt32>(fsRtParID));
-  EXPECT_EQ(root.nodeID, static_cast<UInt32>(fsRtDirID));
+  EXPECT_EQ(+root.parentDirID, static_cast<UInt32>(fsRtParID));
+  EXPECT_EQ(+root.nodeID, static_cast<UInt32>(fsRtDirID));
   FSSpec spec;
   ASSERT_EQ(FSMakeFSSpec(root.volume, fsRtDirID, nullptr, &spec), noErr);
   EXPECT_EQ(SpecPath(spec), "/");
   FSCatalogInfo etc = Catalog("/etc", kFSCatInfoVolume | kFSCatInfoParentDirID);
-  EXPECT_EQ(etc.parentDirID, static_cast<UInt32>(fsRtDirID));
+  EXPECT_EQ(+etc.parentDirID, static_cast<UInt32>(fsRtDirID));
 
   struct stat rootStatus, procStatus;
   ASSERT_EQ(stat("/", &rootStatus), 0);
@@ -142,7 +142,7 @@ TEST_F(CatalogTest, FolderIDsFollowTheFolderNotThePath) {
             dirNFErr);
   // Seen again where it is now, the folder keeps its ID.
   FSCatalogInfo again = Catalog(scratch / "after/item", kFSCatInfoParentDirID);
-  EXPECT_EQ(again.parentDirID, info.parentDirID);
+  EXPECT_EQ(+again.parentDirID, +info.parentDirID);
   ASSERT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), nullptr, &spec),
             noErr);
   EXPECT_EQ(SpecPath(spec), scratch / "after");

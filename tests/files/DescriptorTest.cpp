@@ -25,7 +25,7 @@ TEST_F(DescriptorTest, CreateReadDispose) {
   spec.parID = 0;  // the descriptor holds its own copy
   FSSpec back{};
   ASSERT_EQ(AEGetDescData(&desc, &back, sizeof back), noErr);
-  EXPECT_EQ(back.parID, 42);
+  EXPECT_EQ(+back.parID, 42);
   EXPECT_EQ(back.name[0], 3);
   // A smaller buffer gets what fits.
   SInt16 volume = 0;

@@ -123,7 +123,7 @@ TEST_F(VolumeTest, UnknownVolumesAndOtherOutputs) {
   HFSUniStr255 name;
   ASSERT_EQ(FSGetVolumeInfo(root, 0, &actual, kFSVolInfoSizes, &info, &name, &rootFolder), noErr);
   EXPECT_EQ(actual, root);
-  EXPECT_GT(info.totalBytes, 0u);
+  EXPECT_GT(+info.totalBytes, 0u);
   UInt8 path[16];
   ASSERT_EQ(FSRefMakePath(&rootFolder, path, sizeof path), noErr);
   EXPECT_STREQ(reinterpret_cast<char*>(path), "/");

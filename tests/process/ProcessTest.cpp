@@ -188,7 +188,8 @@ TEST_F(ProcessTest, WalkIsInAscendingOrderAndIncludesThisProcess) {
   ASSERT_EQ(status, noErr);
   EXPECT_EQ(info.processSignature, kUnknown);
   EXPECT_EQ(info.processNumber.lowLongOfPSN, static_cast<UInt32>(getpid()));
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "test_process");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]),
+            std::filesystem::read_symlink("/proc/self/exe").filename().string());
 }
 
 TEST_F(ProcessTest, RecordAndNumbersAreChecked) {
