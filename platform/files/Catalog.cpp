@@ -1,4 +1,4 @@
-// Catalog information, file specifications and path conversion.
+// Catalog information, FSSpecs and path conversion.
 #include <Carbon/Files.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -33,13 +33,13 @@ UInt32 ParentIDOf(const std::string& path) {
   return NodeIDFor(status, parent);
 }
 
-OSErr SpecFill(FSVolumeRefNum volume, UInt32 parentID, const std::string& name, FSSpec* spec) {
+OSErr SpecFill(FSVolumeRefNum volume, UInt32 parentID, const std::string& name, FSSpec* fileSpec) {
   if (name.size() > 63) return bdNamErr;
-  std::memset(spec, 0, sizeof *spec);
-  spec->vRefNum = volume;
-  spec->parID = static_cast<SInt32>(parentID);
-  spec->name[0] = static_cast<unsigned char>(name.size());
-  std::memcpy(spec->name + 1, name.data(), name.size());
+  std::memset(fileSpec, 0, sizeof *fileSpec);
+  fileSpec->vRefNum = volume;
+  fileSpec->parID = static_cast<SInt32>(parentID);
+  fileSpec->name[0] = static_cast<unsigned char>(name.size());
+  std::memcpy(fileSpec->name + 1, name.data(), name.size());
   return noErr;
 }
 
@@ -115,10 +115,10 @@ void NameToUnicode(const std::string& name, HFSUniStr255* out) {
   out->length = length;
 }
 
-OSErr SpecForPath(const std::string& path, FSSpec* spec) {
+OSErr SpecForPath(const std::string& path, FSSpec* fileSpec) {
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return fnfErr;
-  return SpecFill(VolumeForItem(status, path), ParentIDOf(path), LeafName(path), spec);
+  return SpecFill(VolumeForItem(status, path), ParentIDOf(path), LeafName(path), fileSpec);
 }
 
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
@@ -166,9 +166,10 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
   return noErr;
 }
 
-OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {
+OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName,
+                   FSSpec* fileSpec) {
   if (OSStatus s = FaultCheck("FSMakeFSSpec")) return static_cast<OSErr>(s);
-  if (spec == nullptr) return paramErr;
+  if (fileSpec == nullptr) return paramErr;
   if (vRefNum != 0) {
     if (OSErr error = VolumeLookup(vRefNum, nullptr, nullptr)) return error;
   }
@@ -185,7 +186,7 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
     struct stat status;
     if (stat(folder.c_str(), &status) != 0) return dirNFErr;
     return SpecFill(VolumeForDevice(status.st_dev, folder), ParentIDOf(folder), LeafName(folder),
-                    spec);
+                    fileSpec);
   }
   if (fileName[0] > 63) return bdNamErr;
   std::string path;
@@ -195,7 +196,8 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
   if (stat(folder.c_str(), &folderStatus) != 0) return dirNFErr;
   UInt32 parentID = path == "/" ? UInt32{fsRtParID} : NodeIDFor(folderStatus, folder);
   std::string leaf(reinterpret_cast<const char*>(fileName + 1), fileName[0]);
-  if (OSErr error = SpecFill(VolumeForDevice(folderStatus.st_dev, folder), parentID, leaf, spec)) {
+  if (OSErr error =
+          SpecFill(VolumeForDevice(folderStatus.st_dev, folder), parentID, leaf, fileSpec)) {
     return error;
   }
   struct stat status;

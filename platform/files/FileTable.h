@@ -45,4 +45,4 @@ void NameToUnicode(const std::string& name, HFSUniStr255* out);
 
 // The FSSpec of the item at path (absolute, normalized), which must exist:
 // noErr, fnfErr, or bdNamErr for a name an FSSpec cannot hold.
-OSErr SpecForPath(const std::string& path, FSSpec* spec);
+OSErr SpecForPath(const std::string& path, FSSpec* fileSpec);

@@ -1,5 +1,5 @@
-// Catalog information and file specifications: volumes, folder IDs, and the
-// way back from a specification to the item.
+// Catalog information and FSSpecs: volumes, folder IDs, and the
+// way back from an FSSpec to the item.
 #include <Carbon/Files.h>
 #include <sys/stat.h>
 
@@ -18,16 +18,16 @@ FSRef RefOf(const std::string& path) {
   return ref;
 }
 
-std::string SpecPath(const FSSpec& spec) {
+std::string SpecPath(const FSSpec& fileSpec) {
   FSRef ref;
-  if (FSpMakeFSRef(&spec, &ref) != noErr) return "<none>";
+  if (FSpMakeFSRef(&fileSpec, &ref) != noErr) return "<none>";
   UInt8 path[4096];
   if (FSRefMakePath(&ref, path, sizeof path) != noErr) return "<none>";
   return reinterpret_cast<char*>(path);
 }
 
-std::string SpecName(const FSSpec& spec) {
-  return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+std::string SpecName(const FSSpec& fileSpec) {
+  return std::string(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
 }
 
 struct Pascal {
@@ -55,19 +55,20 @@ TEST_F(CatalogTest, VolumeAndParentLeadBackToTheFolderThatHoldsTheItem) {
   EXPECT_TRUE(info.nodeFlags & kFSNodeIsDirectoryMask);
 
   // An empty name: the folder itself, as its own parent holds it.
-  FSSpec spec;
+  FSSpec fileSpec;
   ASSERT_EQ(
-      FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), Pascal("").bytes, &spec),
+      FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), Pascal("").bytes, &fileSpec),
       noErr);
-  EXPECT_EQ(SpecName(spec), "Velmara");
-  EXPECT_EQ(+spec.parID, static_cast<SInt32>(Catalog(folder, kFSCatInfoParentDirID).parentDirID));
-  EXPECT_EQ(SpecPath(spec), folder);
+  EXPECT_EQ(SpecName(fileSpec), "Velmara");
+  EXPECT_EQ(+fileSpec.parID,
+            static_cast<SInt32>(Catalog(folder, kFSCatInfoParentDirID).parentDirID));
+  EXPECT_EQ(SpecPath(fileSpec), folder);
   FSSpec nullName;
   ASSERT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), nullptr, &nullName),
             noErr);
-  EXPECT_EQ(std::memcmp(&spec, &nullName, sizeof spec), 0);
+  EXPECT_EQ(std::memcmp(&fileSpec, &nullName, sizeof fileSpec), 0);
 
-  // A name: the item in that folder, and the specification FSGetCatalogInfo gives.
+  // A name: the item in that folder, and the FSSpec FSGetCatalogInfo gives.
   FSSpec named;
   ASSERT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID),
                          Pascal("Velmara.app").bytes, &named),
@@ -78,7 +79,7 @@ TEST_F(CatalogTest, VolumeAndParentLeadBackToTheFolderThatHoldsTheItem) {
   ASSERT_EQ(FSGetCatalogInfo(&app, kFSCatInfoNone, nullptr, nullptr, &fromCatalog, nullptr), noErr);
   EXPECT_EQ(std::memcmp(&named, &fromCatalog, sizeof named), 0);
 
-  // A name that is not there yet: the specification is made, the answer is fnfErr.
+  // A name that is not there yet: the FSSpec is made, the answer is fnfErr.
   FSSpec missing;
   EXPECT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), Pascal("New").bytes,
                          &missing),
@@ -116,9 +117,9 @@ TEST_F(CatalogTest, RootAndOtherVolumes) {
   FSCatalogInfo root = Catalog("/", kFSCatInfoVolume | kFSCatInfoParentDirID | kFSCatInfoNodeID);
   EXPECT_EQ(+root.parentDirID, static_cast<UInt32>(fsRtParID));
   EXPECT_EQ(+root.nodeID, static_cast<UInt32>(fsRtDirID));
-  FSSpec spec;
-  ASSERT_EQ(FSMakeFSSpec(root.volume, fsRtDirID, nullptr, &spec), noErr);
-  EXPECT_EQ(SpecPath(spec), "/");
+  FSSpec fileSpec;
+  ASSERT_EQ(FSMakeFSSpec(root.volume, fsRtDirID, nullptr, &fileSpec), noErr);
+  EXPECT_EQ(SpecPath(fileSpec), "/");
   FSCatalogInfo etc = Catalog("/etc", kFSCatInfoVolume | kFSCatInfoParentDirID);
   EXPECT_EQ(+etc.parentDirID, static_cast<UInt32>(fsRtDirID));
 
@@ -137,15 +138,15 @@ TEST_F(CatalogTest, FolderIDsFollowTheFolderNotThePath) {
   WriteFile(scratch / "before/item", "x");
   FSCatalogInfo info = Catalog(scratch / "before/item", kFSCatInfoVolume | kFSCatInfoParentDirID);
   std::rename((scratch / "before").c_str(), (scratch / "after").c_str());
-  FSSpec spec;
-  EXPECT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), nullptr, &spec),
+  FSSpec fileSpec;
+  EXPECT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), nullptr, &fileSpec),
             dirNFErr);
   // Seen again where it is now, the folder keeps its ID.
   FSCatalogInfo again = Catalog(scratch / "after/item", kFSCatInfoParentDirID);
   EXPECT_EQ(+again.parentDirID, +info.parentDirID);
-  ASSERT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), nullptr, &spec),
+  ASSERT_EQ(FSMakeFSSpec(info.volume, static_cast<SInt32>(info.parentDirID), nullptr, &fileSpec),
             noErr);
-  EXPECT_EQ(SpecPath(spec), scratch / "after");
+  EXPECT_EQ(SpecPath(fileSpec), scratch / "after");
 }
 
 TEST_F(CatalogTest, SpecificationsRefuseWhatTheyCannotName) {
@@ -153,7 +154,7 @@ TEST_F(CatalogTest, SpecificationsRefuseWhatTheyCannotName) {
   std::string longName(64, 'n');
   WriteFile(scratch / longName, "x");
   FSCatalogInfo folder = Catalog(scratch.path(), kFSCatInfoVolume | kFSCatInfoNodeID);
-  FSSpec spec;
+  FSSpec fileSpec;
   struct Case {
     FSVolumeRefNum volume;
     SInt32 folderID;
@@ -167,13 +168,13 @@ TEST_F(CatalogTest, SpecificationsRefuseWhatTheyCannotName) {
       {12345, static_cast<SInt32>(folder.nodeID), "", nsvErr},
   };
   for (const Case& item : cases) {
-    EXPECT_EQ(FSMakeFSSpec(item.volume, item.folderID, Pascal(item.name).bytes, &spec),
+    EXPECT_EQ(FSMakeFSSpec(item.volume, item.folderID, Pascal(item.name).bytes, &fileSpec),
               item.expected)
         << item.name << " in " << item.folderID;
   }
   FSRef ref = RefOf(scratch / longName);
   FSCatalogInfo info;
-  EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoVolume, &info, nullptr, &spec, nullptr), bdNamErr);
+  EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoVolume, &info, nullptr, &fileSpec, nullptr), bdNamErr);
   EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoVolume, &info, nullptr, nullptr, nullptr), noErr);
 }
 

@@ -11,18 +11,18 @@ namespace {
 using DescriptorTest = PlatformTest;
 
 TEST_F(DescriptorTest, CreateReadDispose) {
-  FSSpec spec{};
-  spec.vRefNum = -100;
-  spec.parID = 42;
-  spec.name[0] = 3;
-  std::memcpy(spec.name + 1, "App", 3);
+  FSSpec fileSpec{};
+  fileSpec.vRefNum = -100;
+  fileSpec.parID = 42;
+  fileSpec.name[0] = 3;
+  std::memcpy(fileSpec.name + 1, "App", 3);
   long before = CounterGet("descriptors");
   AEDesc desc = {typeNull, nullptr};
-  ASSERT_EQ(AECreateDesc(typeFSS, &spec, sizeof spec, &desc), noErr);
+  ASSERT_EQ(AECreateDesc(typeFSS, &fileSpec, sizeof fileSpec, &desc), noErr);
   EXPECT_EQ(CounterGet("descriptors"), before + 1);
   EXPECT_EQ(desc.descriptorType, static_cast<DescType>(typeFSS));
   EXPECT_EQ(AEGetDescDataSize(&desc), 70);
-  spec.parID = 0;  // the descriptor holds its own copy
+  fileSpec.parID = 0;  // the descriptor holds its own copy
   FSSpec back{};
   ASSERT_EQ(AEGetDescData(&desc, &back, sizeof back), noErr);
   EXPECT_EQ(+back.parID, 42);

@@ -18,11 +18,11 @@ std::string Found(FSVolumeRefNum domain, Boolean create, OSErr* status) {
   SInt32 folderID = 0;
   *status = FindFolder(domain, kApplicationsFolderType, create, &volume, &folderID);
   if (*status != noErr) return {};
-  FSSpec spec;
+  FSSpec fileSpec;
   FSRef ref;
   UInt8 path[4096];
-  if (FSMakeFSSpec(volume, folderID, nullptr, &spec) != noErr ||
-      FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr) {
+  if (FSMakeFSSpec(volume, folderID, nullptr, &fileSpec) != noErr ||
+      FSpMakeFSRef(&fileSpec, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr) {
     return "<unreachable>";
   }
   return reinterpret_cast<char*>(path);

@@ -65,20 +65,20 @@ std::optional<ProcessSerialNumber> FindInWalk(pid_t pid) {
   return std::nullopt;
 }
 
-ProcessInfoRec InfoOf(const ProcessSerialNumber& psn, StringPtr name, FSSpecPtr spec,
+ProcessInfoRec InfoOf(const ProcessSerialNumber& psn, StringPtr name, FSSpecPtr fileSpec,
                       OSErr* status) {
   ProcessInfoRec info{};
   info.processInfoLength = sizeof info;
   info.processName = name;
-  info.processAppSpec = spec;
+  info.processAppSpec = fileSpec;
   *status = GetProcessInformation(&psn, &info);
   return info;
 }
 
-std::string SpecPath(const FSSpec& spec) {
+std::string SpecPath(const FSSpec& fileSpec) {
   FSRef ref;
   UInt8 path[4096];
-  if (FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr) {
+  if (FSpMakeFSRef(&fileSpec, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr) {
     return "<none>";
   }
   return reinterpret_cast<char*>(path);
@@ -97,14 +97,14 @@ TEST_F(ProcessTest, ChildFromABundleHasItsSignatureUntilItIsReaped) {
   std::optional<ProcessSerialNumber> psn = FindInWalk(child.pid());
   ASSERT_TRUE(psn.has_value()) << "the walk did not find the child";
   Str255 name = {};
-  FSSpec spec{};
+  FSSpec fileSpec{};
   OSErr status;
-  ProcessInfoRec info = InfoOf(*psn, name, &spec, &status);
+  ProcessInfoRec info = InfoOf(*psn, name, &fileSpec, &status);
   ASSERT_EQ(status, noErr);
   EXPECT_EQ(info.processSignature, static_cast<OSType>('Vlmr'));
   EXPECT_EQ(info.processType, static_cast<UInt32>('APPL'));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Velmara");
-  EXPECT_EQ(SpecPath(spec), bundle);
+  EXPECT_EQ(SpecPath(fileSpec), bundle);
   EXPECT_EQ(info.processLauncher.lowLongOfPSN, static_cast<UInt32>(getpid()));
 
   child.Stop();

@@ -1,5 +1,5 @@
 // File Manager: file references, catalog and volume information, file
-// specifications, and aliases (which are symbolic links here).
+// FSSpecs, and aliases (which are symbolic links here).
 //
 // An FSRef names an item by its absolute path in a table of this process; a
 // reference that the table did not make is detected and refused (paramErr),
@@ -150,9 +150,10 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
                       FSRef* rootDirectory);
 
 // An empty name describes the folder dirID itself; a name describes the item
-// of that name in it. Folder ID 0 is the current directory. The specification
+// of that name in it. Folder ID 0 is the current directory. The FSSpec
 // is filled even when the item does not exist, which answers fnfErr.
-OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
+OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName,
+                   FSSpec* fileSpec);
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 
 // Paths are bytes; a relative one is taken from the current directory. The
