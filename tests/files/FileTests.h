@@ -8,13 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CFRuntime.h"
 #include "Counters.h"
 #include "Faults.h"
+#include "host/HostTest.h"  // WriteFile, ScopedEnv
 
 class PlatformTest : public ::testing::Test {
  protected:
@@ -47,11 +47,6 @@ class Scratch {
   std::string path_;
 };
 
-inline void WriteFile(const std::string& path, std::string_view bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
-}
-
 inline std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -71,27 +66,3 @@ inline void MakeBundle(const std::string& path, const std::string& type,
   plist += "</dict>\n</plist>\n";
   WriteFile(path + "/Contents/Info.plist", plist);
 }
-
-// Sets (or with nullopt unsets) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};

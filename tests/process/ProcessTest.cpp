@@ -45,6 +45,15 @@ class Child {
   pid_t pid_ = 0;
 };
 
+// A game bundle whose executable is a copy of sleep; answers its path.
+std::string MakeGameBundle(const std::string& bundle) {
+  MakeBundle(bundle, "APPL", "Vlmr");
+  std::string program = bundle + "/Contents/MacOS/Velmara";
+  std::filesystem::copy_file("/bin/sleep", program);
+  chmod(program.c_str(), 0755);
+  return program;
+}
+
 std::vector<ProcessSerialNumber> Walk() {
   std::vector<ProcessSerialNumber> all;
   ProcessSerialNumber psn = {0, kNoProcess};
@@ -87,11 +96,7 @@ std::string SpecPath(const FSSpec& fileSpec) {
 TEST_F(ProcessTest, ChildFromABundleHasItsSignatureUntilItIsReaped) {
   Scratch scratch;
   std::string bundle = scratch / "Velmara.app";
-  MakeBundle(bundle, "APPL", "Vlmr");
-  std::string program = bundle + "/Contents/MacOS/Velmara";
-  std::filesystem::copy_file("/bin/sleep", program);
-  chmod(program.c_str(), 0755);
-  Child child({program, "60"});
+  Child child({MakeGameBundle(bundle), "60"});
   ASSERT_NE(child.pid(), 0);
 
   std::optional<ProcessSerialNumber> psn = FindInWalk(child.pid());
@@ -117,12 +122,7 @@ TEST_F(ProcessTest, AnotherUsersProcessIsKnownByItsCommandLine) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to look as another user";
   Scratch scratch;
   chmod(scratch.path().c_str(), 0755);
-  std::string bundle = scratch / "Velmara.app";
-  MakeBundle(bundle, "APPL", "Vlmr");
-  std::string program = bundle + "/Contents/MacOS/Velmara";
-  std::filesystem::copy_file("/bin/sleep", program);
-  chmod(program.c_str(), 0755);
-  Child child({program, "60"});
+  Child child({MakeGameBundle(scratch / "Velmara.app"), "60"});
   ASSERT_NE(child.pid(), 0);
   // As nobody, root's /proc/PID/exe cannot be read; its command line can.
   pid_t looker = fork();
