@@ -506,6 +506,8 @@ OSStatus GetPosixPathFromNavReply(const NavReplyRecord* reply, char* path, int s
 // Validating the choice and handing off to the installer.
 
 #define kHandOffDirectory "/tmp/KestrelInstaller/"
+// The same without its trailing slash, which would make open() follow a link.
+#define kHandOffDirectoryName "/tmp/KestrelInstaller"
 #define kGameDataName "GameData"
 #define kInstallerPackageName "Update (US).pkg"
 
@@ -572,7 +574,7 @@ static OSStatus CheckGameData(char* path) {
 // process owns ends up rwxrwxrwx whatever the file-creation mask.
 static int OpenHandOffDirectory() {
   mkdir(kHandOffDirectory, 0777);
-  int directory = open(kHandOffDirectory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int directory = open(kHandOffDirectoryName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (directory < 0) return -1;
   struct stat status;
   if (fstat(directory, &status) != 0 || !S_ISDIR(status.st_mode)) {

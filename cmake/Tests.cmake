@@ -29,6 +29,14 @@ foreach(area_dir ${TEST_AREAS})
   target_link_libraries(test_${area} PRIVATE updater_inprocess toolbox_testing GTest::gtest_main
                                              GTest::gmock)
   add_dependencies(test_${area} update_bundle)
+  # An area whose tests share something outside their scratch folders (the
+  # hand-off directory in /tmp) names it in a file RESOURCE_LOCK: such tests
+  # never run at the same time as each other.
+  set(lock_properties)
+  if(EXISTS ${area_dir}/RESOURCE_LOCK)
+    file(STRINGS ${area_dir}/RESOURCE_LOCK lock_name LIMIT_COUNT 1)
+    set(lock_properties RESOURCE_LOCK ${lock_name})
+  endif()
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "TOOLBOX_BACKEND=headless")
+                       PROPERTIES ENVIRONMENT "TOOLBOX_BACKEND=headless" ${lock_properties})
 endforeach()

@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "Faults.h"
 #include "files/FileTable.h"
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
   if (url == nullptr || fsRef == nullptr) return false;
+  // An injected failure stands for an item the file system cannot reach.
+  if (FaultCheck("CFURLGetFSRef") != noErr) return false;
   std::string path = NormalizePath(__CFURLGetPOSIXPath(url));
   struct stat status;
   if (path.empty() || lstat(path.c_str(), &status) != 0) return false;

@@ -1,0 +1,79 @@
+// What the hand-off checks before it writes anything: the chosen copy's
+// version and its "GameData".
+#include "HandOffTest.h"
+
+namespace handoff {
+namespace {
+
+TEST_F(HandOffTest, VersionAtOrAboveTheUpdateIsRefused) {
+  struct Case {
+    const char* version;
+    OSStatus expected;
+  };
+  const Case cases[] = {
+      {"1.0.6", 3},     {"1.0.7", 3},       {"1.1", 3},         {"2.0", 3},      {"1.0.6fc1", 3},
+      {"1.0.5", noErr}, {"1.0.6b1", noErr}, {"1.0.6a9", noErr}, {"junk", noErr}, {"", noErr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.version);
+    RemoveDirectory();
+    testplane::StartHeadless("");
+    support::GameSpec spec;
+    spec.version = test.version;
+    fs::path game = support::MakeGame(mScratch / test.version, "Velmara.app", spec);
+    EXPECT_EQ(HandOff(game.string()), test.expected);
+    EXPECT_EQ(fs::exists(kDirectory), test.expected == noErr) << "refused: nothing is made";
+    EXPECT_EQ(PackageOpened(), test.expected == noErr);
+  }
+}
+
+TEST_F(HandOffTest, GameDataMustBeThereAndResolve) {
+  struct Case {
+    support::GameData gameData;
+    OSStatus expected;
+  };
+  const Case cases[] = {
+      {support::GameData::kFolder, noErr},
+      {support::GameData::kFile, noErr},
+      {support::GameData::kLinkToFolder, noErr},
+      {support::GameData::kDanglingLink, 8},
+      {support::GameData::kNone, 5},
+  };
+  int index = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(index);
+    RemoveDirectory();
+    testplane::StartHeadless("");
+    support::GameSpec spec;
+    spec.gameData = test.gameData;
+    fs::path game = support::MakeGame(mScratch / std::to_string(index++), "Velmara.app", spec);
+    EXPECT_EQ(HandOff(game.string()), test.expected);
+    EXPECT_EQ(fs::exists(kDirectory), test.expected == noErr);
+    EXPECT_EQ(HandOffFiles().size(), test.expected == noErr ? 5u : 0u);
+  }
+}
+
+TEST_F(HandOffTest, GameDataOutOfReach) {
+  fs::path game = support::MakeGame(mScratch.Path());
+  testplane::InjectFault("CFURLGetFSRef", -43, 1);
+  EXPECT_EQ(HandOff(game.string()), 7);
+  EXPECT_FALSE(fs::exists(kDirectory));
+}
+
+TEST_F(HandOffTest, PlainFolderIsABundleWithoutGameData) {
+  fs::create_directories(mScratch / "Games/Plain");
+  EXPECT_EQ(HandOff((mScratch / "Games/Plain").string()), 5);
+  EXPECT_FALSE(fs::exists(kDirectory));
+}
+
+TEST_F(HandOffTest, CopyUnderAnotherName) {
+  fs::path game = support::MakeGame(mScratch.Path(), "Velmara Copy.app");
+  ASSERT_EQ(HandOff(game.string()), noErr);
+  auto files = HandOffFiles();
+  EXPECT_EQ(files["_AppName.txt"], "Velmara Copy.app\n");
+  EXPECT_EQ(files["_AppInPackage.txt"], "Velmara.app\n");
+  EXPECT_EQ(files["_AppPath.txt"], mScratch.Path().string() + "/\n");
+}
+
+}  // namespace
+}  // namespace handoff
