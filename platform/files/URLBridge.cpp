@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Faults.h"
+#include "Faults.h"
 #include "files/FileTable.h"
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
