@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -29,7 +30,17 @@ class Child {
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = 0;
+      return;
+    }
+    // posix_spawn returns while the kernel may still be loading the program,
+    // before its command line is in place: wait for it, within a deadline.
+    std::string cmdline = "/proc/" + std::to_string(pid_) + "/cmdline";
+    for (int i = 0; i < 400 && ReadFile(cmdline).empty(); ++i) {
+      struct timespec pause = {0, 5 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+    }
   }
   ~Child() { Stop(); }
   void Stop() {
