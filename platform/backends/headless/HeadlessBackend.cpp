@@ -192,8 +192,55 @@ DialogItemIndex HeadlessBackend::RunAlert(const AlertModel& alert) {
   return 0;
 }
 
-OSStatus HeadlessBackend::RunChooseSession(NavBrowser&) {
-  return unimpErr;
+void RecordBrowser(Transcript& transcript, const NavBrowser& browser) {
+  std::string line = "choose folder " + Quoted(browser.folder) + " message " +
+                     Quoted(browser.message) + (browser.allowMultiple ? " several" : " single") +
+                     (browser.supportPackages ? " packages-as-items" : " packages-as-folders");
+  if (!browser.startSelection.empty()) line += " selected " + Quoted(browser.startSelection);
+  transcript.Line(line);
+  for (const NavItem& item : browser.items) {
+    const char* kind = item.isPackage && browser.supportPackages ? "package"
+                       : item.isFolder                           ? "folder"
+                                                                 : "file";
+    transcript.Line("  item " + Quoted(item.name) + " " + kind);
+  }
+}
+
+OSStatus HeadlessBackend::RunChooseSession(NavBrowser& browser) {
+  RecordBrowser(mTranscript, browser);
+  const ScriptStep* step = NextAction("the choose dialog to be answered");
+  if (step == nullptr) return userCanceledErr;
+  if (step->kind == ScriptStep::kCancel) {
+    browser.Cancel();
+    mTranscript.Line("choose cancelled");
+    return noErr;
+  }
+  if (step->kind != ScriptStep::kChoose) {
+    Fail(Misfit(*step, "the choose dialog is shown"));
+    return userCanceledErr;
+  }
+  std::string path = step->argument;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  if (path.empty() || path[0] != '/' || path == "/") {
+    Fail(Misfit(*step, "a choice is an absolute path to an item"));
+    return userCanceledErr;
+  }
+  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  std::string name = path.substr(slash + 1);
+  if (folder != browser.folder && browser.GoTo(folder) != noErr) {
+    Fail(Misfit(*step, "the dialog cannot go to " + Quoted(folder)));
+    return userCanceledErr;
+  }
+  long index = browser.Find(name);
+  if (index < 0) {
+    Fail(Misfit(*step, "the dialog does not offer " + Quoted(name) + " in " + Quoted(folder)));
+    return userCanceledErr;
+  }
+  browser.Select({static_cast<size_t>(index)});
+  browser.Choose();
+  mTranscript.Line("choose chose " + Quoted(path));
+  return noErr;
 }
 
 bool HeadlessBackend::OpenDocument(const std::string& path) {
