@@ -1,0 +1,203 @@
+#include "backends/terminal/Canvas.h"
+
+#include <wchar.h>
+
+#include <algorithm>
+
+#include "backends/terminal/Screen.h"
+
+CellRect CellRect::Intersect(const CellRect& other) const {
+  int newTop = std::max(top, other.top), newLeft = std::max(left, other.left);
+  int newBottom = std::min(Bottom(), other.Bottom()), newRight = std::min(Right(), other.Right());
+  return {newTop, newLeft, std::max(0, newBottom - newTop), std::max(0, newRight - newLeft)};
+}
+
+std::wstring DecodeUtf8(const std::string& text) {
+  std::wstring out;
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    int length = lead < 0x80         ? 1
+                 : (lead >> 5) == 6  ? 2
+                 : (lead >> 4) == 14 ? 3
+                 : (lead >> 3) == 30 ? 4
+                                     : 0;
+    if (length == 0 || i + length > text.size()) {
+      out.push_back(L'\uFFFD');
+      ++i;
+      continue;
+    }
+    uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
+    bool valid = true;
+    for (int k = 1; k < length; ++k) {
+      unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) {
+        valid = false;
+        break;
+      }
+      code = code << 6 | (next & 0x3f);
+    }
+    static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!valid || code < kSmallest[length] || code > 0x10ffff ||
+        (code >= 0xd800 && code < 0xe000)) {
+      out.push_back(L'\uFFFD');
+      ++i;
+      continue;
+    }
+    out.push_back(static_cast<wchar_t>(code));
+    i += length;
+  }
+  return out;
+}
+
+int CharWidth(wchar_t c) {
+  int width = wcwidth(c);
+  return width < 0 ? 1 : width;
+}
+
+int TextWidth(const std::wstring& text) {
+  int width = 0;
+  for (wchar_t c : text) width += CharWidth(c);
+  return width;
+}
+
+std::vector<std::wstring> WrapText(const std::wstring& text, int width) {
+  std::vector<std::wstring> lines;
+  if (width <= 0) return lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring paragraph = text.substr(start, end - start);
+    // Greedy filling, word by word; a word wider than the line is broken.
+    std::wstring line;
+    int lineWidth = 0;
+    size_t i = 0;
+    bool any = false;
+    while (i < paragraph.size()) {
+      size_t wordEnd = paragraph.find(L' ', i);
+      if (wordEnd == std::wstring::npos) wordEnd = paragraph.size();
+      std::wstring word = paragraph.substr(i, wordEnd - i);
+      int wordWidth = TextWidth(word);
+      if (lineWidth > 0 && lineWidth + 1 + wordWidth > width) {
+        lines.push_back(line);
+        any = true;
+        line.clear();
+        lineWidth = 0;
+      }
+      if (lineWidth > 0) {
+        line.push_back(L' ');
+        ++lineWidth;
+      }
+      for (wchar_t c : word) {
+        int w = CharWidth(c);
+        if (lineWidth + w > width && lineWidth > 0) {
+          lines.push_back(line);
+          any = true;
+          line.clear();
+          lineWidth = 0;
+        }
+        line.push_back(c);
+        lineWidth += w;
+      }
+      i = wordEnd + 1;
+    }
+    if (!line.empty() || !any) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::wstring FitText(const std::wstring& text, int width) {
+  if (TextWidth(text) <= width) return text;
+  std::wstring out;
+  int used = 0;
+  for (wchar_t c : text) {
+    int w = CharWidth(c);
+    if (used + w > width - 1) break;
+    out.push_back(c);
+    used += w;
+  }
+  if (width > 0) out.push_back(L'\u2026');
+  return out;
+}
+
+// What to draw for a character the terminal's locale cannot write.
+static wchar_t AsciiStandIn(wchar_t c) {
+  switch (c) {
+    case L'\u2500':
+      return L'-';
+    case L'\u2502':
+      return L'|';
+    case L'\u250c':
+    case L'\u2510':
+    case L'\u2514':
+    case L'\u2518':
+    case L'\u251c':
+    case L'\u2524':
+      return L'+';
+    case L'\u2026':
+      return L'~';
+    default:
+      return L'?';
+  }
+}
+
+CellRect ScreenRect() {
+  return {0, 0, LINES, COLS};
+}
+
+Canvas::Canvas(CellRect clip) : mClip(clip.Intersect(ScreenRect())) {}
+
+void Canvas::Put(int row, int col, wchar_t c, Style style) {
+  int width = CharWidth(c);
+  if (!mClip.Contains(row, col)) return;
+  if (width == 2 && !mClip.Contains(row, col + 1)) c = L' ';
+  if (wcwidth(c) < 0 || (c >= 0x80 && !ScreenUtf8())) c = AsciiStandIn(c);
+  wchar_t text[2] = {c, L'\0'};
+  cchar_t cell;
+  int pair = style.pair;
+  setcchar(&cell, text, style.attributes, 0, &pair);
+  mvadd_wch(row, col, &cell);
+}
+
+int Canvas::Text(int row, int col, const std::wstring& text, Style style) {
+  int at = col;
+  for (wchar_t c : text) {
+    int width = CharWidth(c);
+    if (width == 0) continue;  // combining marks are not placed on their own
+    Put(row, at, c, style);
+    at += width;
+  }
+  return at - col;
+}
+
+void Canvas::Fill(const CellRect& rect, Style style) {
+  CellRect area = rect.Intersect(mClip);
+  for (int row = area.top; row < area.Bottom(); ++row)
+    for (int col = area.left; col < area.Right(); ++col) Put(row, col, L' ', style);
+}
+
+void Canvas::Frame(const CellRect& rect, Style style) {
+  if (rect.width < 2 || rect.height < 2) return;
+  int bottom = rect.Bottom() - 1, right = rect.Right() - 1;
+  for (int col = rect.left + 1; col < right; ++col) {
+    Put(rect.top, col, L'\u2500', style);
+    Put(bottom, col, L'\u2500', style);
+  }
+  for (int row = rect.top + 1; row < bottom; ++row) {
+    Put(row, rect.left, L'\u2502', style);
+    Put(row, right, L'\u2502', style);
+  }
+  Put(rect.top, rect.left, L'\u250c', style);
+  Put(rect.top, right, L'\u2510', style);
+  Put(bottom, rect.left, L'\u2514', style);
+  Put(bottom, right, L'\u2518', style);
+}
+
+void Canvas::Paragraph(const CellRect& rect, const std::wstring& text, Style style) {
+  Canvas inner(rect.Intersect(mClip));
+  std::vector<std::wstring> lines = WrapText(text, rect.width);
+  for (size_t i = 0; i < lines.size() && static_cast<int>(i) < rect.height; ++i)
+    inner.Text(rect.top + static_cast<int>(i), rect.left, lines[i], style);
+}

@@ -1,0 +1,57 @@
+// Drawing on the screen in cells, clipped to a rectangle: characters, UTF-8
+// texts (wide characters take two columns), wrapped paragraphs and boxes.
+#pragma once
+
+#include <curses.h>
+
+#include <string>
+#include <vector>
+
+struct CellRect {
+  int top = 0, left = 0, height = 0, width = 0;
+  int Bottom() const { return top + height; }
+  int Right() const { return left + width; }
+  bool Contains(int row, int col) const {
+    return row >= top && row < Bottom() && col >= left && col < Right();
+  }
+  CellRect Intersect(const CellRect& other) const;
+};
+
+struct Style {
+  attr_t attributes = A_NORMAL;
+  int pair = 0;
+};
+
+// The UTF-8 text as characters; a byte that does not decode becomes U+FFFD.
+std::wstring DecodeUtf8(const std::string& text);
+// Columns a character takes: 2 for wide ones, 0 for combining marks, 1 for
+// anything unprintable (drawn as '?').
+int CharWidth(wchar_t c);
+int TextWidth(const std::wstring& text);
+// Breaks a text into lines of at most `width` columns, at blanks where it can;
+// a newline always breaks.
+std::vector<std::wstring> WrapText(const std::wstring& text, int width);
+// The text cut to `width` columns, ending in an ellipsis when cut.
+std::wstring FitText(const std::wstring& text, int width);
+
+class Canvas {
+ public:
+  // Everything drawn falls inside `clip` and the screen.
+  explicit Canvas(CellRect clip);
+  CellRect Clip() const { return mClip; }
+
+  void Put(int row, int col, wchar_t c, Style style);
+  // Draws a line of text from `col`; answers the columns it took.
+  int Text(int row, int col, const std::wstring& text, Style style);
+  void Fill(const CellRect& rect, Style style);
+  // A frame on the rectangle's edge cells.
+  void Frame(const CellRect& rect, Style style);
+  // A wrapped paragraph inside the rectangle; lines past its height are cut.
+  void Paragraph(const CellRect& rect, const std::wstring& text, Style style);
+
+ private:
+  CellRect mClip;
+};
+
+// The whole screen.
+CellRect ScreenRect();

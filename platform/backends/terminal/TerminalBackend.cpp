@@ -1,0 +1,248 @@
+#include "backends/terminal/TerminalBackend.h"
+
+#include <algorithm>
+
+#include "backends/terminal/Image.h"
+#include "backends/terminal/Screen.h"
+#include "toolbox/Input.h"
+#include "toolbox/MenuModel.h"
+#include "toolbox/WindowModel.h"
+
+bool TerminalBackend::Ready() {
+  if (mGone) return false;
+  if (!ScreenStart()) mGone = true;
+  return !mGone;
+}
+
+void DrawButtons(Canvas& canvas, const std::vector<ButtonSpot>& buttons, int focused) {
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const ButtonSpot& button = buttons[i];
+    Style style;
+    if (button.control != nullptr && !button.control->enabled)
+      style.attributes = A_DIM;
+    else if (static_cast<int>(i) == focused)
+      style.attributes = A_REVERSE | A_BOLD;
+    else if (button.label.rfind(L"[[", 0) == 0)
+      style.attributes = A_BOLD;
+    canvas.Text(button.rect.top, button.rect.left, button.label, style);
+  }
+}
+
+void TerminalBackend::DrawMenuBar() {
+  Canvas canvas(ScreenRect());
+  canvas.Fill({0, 0, 1, COLS}, Style{A_REVERSE, 0});
+  int col = 1;
+  for (auto& menu : MenuBar()) {
+    std::wstring title = L" " + DecodeUtf8(menu->title) + L" ";
+    col += canvas.Text(0, col, title, Style{A_REVERSE, 0});
+  }
+  std::wstring hint = L"F10: menus ";
+  int hintWidth = TextWidth(hint);
+  if (col + hintWidth + 1 < COLS) canvas.Text(0, COLS - hintWidth, hint, Style{A_REVERSE, 0});
+}
+
+void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front) {
+  WindowRef window = layout.window;
+  Canvas canvas(ScreenRect());
+  canvas.Fill(layout.box, Style{});
+  Style frame{front ? static_cast<attr_t>(A_BOLD) : static_cast<attr_t>(A_DIM), 0};
+  canvas.Frame(layout.box, frame);
+  if (layout.closeBox.width > 0)
+    canvas.Text(layout.closeBox.top, layout.closeBox.left, L"[x]", frame);
+  int titleRoom = layout.box.width - 10;
+  if (titleRoom > 0) {
+    std::wstring title = L" " + FitText(DecodeUtf8(window->title), titleRoom) + L" ";
+    int left = layout.box.left + (layout.box.width - TextWidth(title)) / 2;
+    canvas.Text(layout.box.top, left, title, frame);
+  }
+
+  Canvas content(layout.content);
+  std::vector<OpaqueControlRef*> views;
+  CollectViews(window->root.get(), views);
+  for (OpaqueControlRef* view : views) {
+    CellRect cells = ViewCells(layout, view->frame);
+    switch (view->kind) {
+      case ViewKind::kImageView:
+        DrawImage(content, cells, view->image, view->scaleToFit);
+        break;
+      case ViewKind::kStaticText:
+        content.Paragraph(cells, DecodeUtf8(view->text),
+                          Style{view->enabled ? A_NORMAL : static_cast<attr_t>(A_DIM), 0});
+        break;
+      default:
+        break;
+    }
+  }
+  int focused = -1;
+  if (front) {
+    ControlRef control = FocusedButton(layout);
+    for (size_t i = 0; i < layout.buttons.size(); ++i)
+      if (layout.buttons[i].control == control) focused = static_cast<int>(i);
+  }
+  DrawButtons(content, layout.buttons, focused);
+}
+
+void TerminalBackend::Redraw() {
+  if (!Ready()) return;
+  erase();
+  std::vector<WindowRef> windows = VisibleWindowsBackToFront();
+  for (size_t i = 0; i < windows.size(); ++i)
+    DrawWindow(LayOutWindow(windows[i]), i + 1 == windows.size());
+  DrawMenuBar();
+  for (auto& overlay : mOverlays) overlay();
+  ForgetUndrawnImages();
+  refresh();
+}
+
+void TerminalBackend::WindowRemoved(WindowRef window) {
+  // The model still lists the window until this returns; the next drawing,
+  // before any input is read, no longer has it.
+  mFocus.erase(window);
+}
+
+ControlRef TerminalBackend::FocusedButton(const WindowLayout& layout) {
+  auto usable = [&](ControlRef control) {
+    return std::any_of(layout.buttons.begin(), layout.buttons.end(), [&](const ButtonSpot& spot) {
+      return spot.control == control && control->enabled;
+    });
+  };
+  auto known = mFocus.find(layout.window);
+  if (known != mFocus.end() && usable(known->second)) return known->second;
+  ControlRef chosen = nullptr;
+  for (const ButtonSpot& spot : layout.buttons)
+    if (spot.control->isDefault && spot.control->enabled) chosen = spot.control;
+  for (const ButtonSpot& spot : layout.buttons)
+    if (chosen == nullptr && spot.control->enabled) chosen = spot.control;
+  mFocus[layout.window] = chosen;
+  return chosen;
+}
+
+void TerminalBackend::MoveFocus(const WindowLayout& layout, int step) {
+  ControlRef current = FocusedButton(layout);
+  int count = static_cast<int>(layout.buttons.size());
+  if (count == 0) return;
+  int at = 0;
+  for (int i = 0; i < count; ++i)
+    if (layout.buttons[i].control == current) at = i;
+  for (int tries = 0; tries < count; ++tries) {
+    at = (at + step + count) % count;
+    if (layout.buttons[at].control->enabled) {
+      mFocus[layout.window] = layout.buttons[at].control;
+      return;
+    }
+  }
+}
+
+bool TerminalBackend::HandleKeyEquivalent(char letter) {
+  for (auto& menu : MenuBar()) {
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+      if (menu->items[i].separator || menu->items[i].keyEquivalent != letter) continue;
+      if (InputChooseMenuItem(menu.get(), static_cast<MenuItemIndex>(i + 1)) != noErr) beep();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TerminalBackend::HandleClick(const KeyInput& key) {
+  if (key.row == 0) {
+    int col = 1;
+    for (size_t i = 0; i < MenuBar().size(); ++i) {
+      int width = TextWidth(DecodeUtf8(MenuBar()[i]->title)) + 2;
+      if (key.col >= col && key.col < col + width) {
+        RunMenus(i);
+        return;
+      }
+      col += width;
+    }
+    return;
+  }
+  std::vector<WindowRef> windows = VisibleWindowsBackToFront();
+  for (size_t i = windows.size(); i-- > 0;) {
+    WindowLayout layout = LayOutWindow(windows[i]);
+    if (!layout.box.Contains(key.row, key.col)) continue;
+    if (i + 1 != windows.size()) {
+      InputSelectWindow(windows[i]);
+      Redraw();
+      return;
+    }
+    if (layout.closeBox.Contains(key.row, key.col)) {
+      InputCloseWindow(windows[i]);
+      return;
+    }
+    for (const ButtonSpot& spot : layout.buttons) {
+      if (!spot.rect.Contains(key.row, key.col) || !spot.control->enabled) continue;
+      mFocus[windows[i]] = spot.control;
+      Redraw();
+      InputPressControl(spot.control);
+      return;
+    }
+    return;
+  }
+}
+
+void TerminalBackend::HandleWindowInput(const KeyInput& key) {
+  WindowRef front = ActiveNonFloatingWindow();
+  if (front == nullptr) return;
+  WindowLayout layout = LayOutWindow(front);
+  if (IsTab(key) || IsFunction(key, KEY_RIGHT) || IsFunction(key, KEY_DOWN)) {
+    MoveFocus(layout, 1);
+    Redraw();
+  } else if (IsBackTab(key) || IsFunction(key, KEY_LEFT) || IsFunction(key, KEY_UP)) {
+    MoveFocus(layout, -1);
+    Redraw();
+  } else if (IsEnter(key) || IsSpace(key)) {
+    ControlRef focused = FocusedButton(layout);
+    if (focused == nullptr || InputPressControl(focused) != noErr) beep();
+  }
+}
+
+bool TerminalBackend::WaitForInput() {
+  if (!Ready()) return false;
+  Redraw();
+  KeyInput key = ReadInput();
+  switch (key.kind) {
+    case KeyInput::kGone:
+      mGone = true;
+      return false;
+    case KeyInput::kResize:
+      Redraw();
+      return true;
+    case KeyInput::kMouse:
+      HandleClick(key);
+      return true;
+    default:
+      break;
+  }
+  if (IsFunction(key, KEY_F(10))) {
+    if (!MenuBar().empty()) RunMenus(0);
+  } else if (char letter = ControlLetter(key)) {
+    HandleKeyEquivalent(letter);
+  } else {
+    HandleWindowInput(key);
+  }
+  return true;
+}
+
+CellRect TerminalBackend::ModalBox(int width, int height) const {
+  CellRect over = ScreenRect();
+  if (WindowRef front = ActiveNonFloatingWindow()) over = LayOutWindow(front).box;
+  CellRect screen = ScreenRect();
+  width = std::min(width, screen.width);
+  height = std::min(height, screen.height);
+  CellRect box{over.top + (over.height - height) / 2, over.left + (over.width - width) / 2, height,
+               width};
+  box.top =
+      std::max(std::min(1, screen.height - height), std::min(box.top, screen.Bottom() - height));
+  box.left = std::max(0, std::min(box.left, screen.Right() - width));
+  return box;
+}
+
+KeyInput TerminalBackend::ReadModalInput() {
+  for (;;) {
+    Redraw();
+    KeyInput key = ReadInput();
+    if (key.kind == KeyInput::kGone) mGone = true;
+    if (key.kind != KeyInput::kResize) return key;
+  }
+}

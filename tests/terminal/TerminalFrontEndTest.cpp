@@ -1,0 +1,335 @@
+// The built Update.app with the terminal front end, run in a real terminal
+// (tmux) and driven with the keyboard as a user would.
+#include <gtest/gtest.h>
+#include <wchar.h>
+
+#include <clocale>
+#include <cstring>
+#include <set>
+
+#include "terminal/TmuxSession.h"
+
+namespace terminal_test {
+namespace {
+
+const std::string kExecutable = std::string(UPDATE_BUNDLE) + "/Contents/MacOS/Update";
+
+// Columns a UTF-8 line takes on the screen.
+int DisplayWidth(const std::string& line) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::vector<wchar_t> wide(line.size() + 1);
+  size_t count = mbstowcs(wide.data(), line.c_str(), wide.size());
+  if (count == static_cast<size_t>(-1)) return -1;
+  return wcswidth(wide.data(), count);
+}
+
+std::set<std::string> Words(const std::string& text) {
+  std::set<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\n' || c == ';' || c == '\t') {
+      if (!word.empty()) words.insert(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+class TerminalFrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(fs::exists(std::string(UPDATE_BUNDLE) + "/Contents/PlugIns/libterminalbackend.so"));
+    ASSERT_TRUE(mSession.Start());
+    // The opener records what it is asked to open.
+    WriteFile(Scratch() / "opener",
+              "#!/bin/sh\nprintf '%s' \"$1\" > '" + (Scratch() / "opened").string() + "'\n");
+    fs::permissions(Scratch() / "opener", fs::perms::owner_all);
+    fs::create_directories(Scratch() / "Applications");
+  }
+
+  fs::path Scratch() const { return mSession.Scratch(); }
+
+  // A game bundle the updater can be pointed at.
+  void MakeGame() {
+    fs::path app = Scratch() / "Applications/Velmara.app";
+    WriteFile(app / "Contents/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+              "<key>CFBundlePackageType</key><string>APPL</string>\n"
+              "<key>CFBundleSignature</key><string>Vlmr</string>\n"
+              "<key>CFBundleVersion</key><string>1.0.5</string>\n"
+              "<key>CFBundleExecutable</key><string>Velmara</string>\n"
+              "</dict></plist>\n");
+    fs::create_directories(app / "Contents/MacOS");
+    WriteFile(app / "Contents/Resources/GameData/world.dat", "level 1\n");
+  }
+
+  // Types the command that runs the updater in the pane's shell; when it ends
+  // its status and the terminal's modes are written down.
+  void Launch(const std::string& environment = "") {
+    // The list runs in a subshell that survives the updater's Ctrl-C (a
+    // handler, unlike an ignored signal, is not passed on to the updater).
+    std::string command =
+        "(trap : INT; env -u DISPLAY -u WAYLAND_DISPLAY TOOLBOX_BACKEND=terminal LANG=C.UTF-8 "
+        "TOOLBOX_OPEN=" +
+        Quote((Scratch() / "opener").string()) +
+        " TOOLBOX_APPLICATIONS=" + Quote((Scratch() / "Applications").string()) + " " +
+        environment + " sh -c 'echo $$ > pid; exec \"$0\"' " + Quote(kExecutable) +
+        "; echo $? > status; stty -a > modes; echo > finished)";
+    mSession.SendText(command);
+    mSession.SendKeys("Enter");
+  }
+
+  bool WaitForEnd() { return mSession.WaitForFile(Scratch() / "finished"); }
+  int ExitStatus() { return std::stoi(ReadFile(Scratch() / "status")); }
+  pid_t UpdaterPid() {
+    EXPECT_TRUE(mSession.WaitForFile(Scratch() / "pid"));
+    return static_cast<pid_t>(std::stol(ReadFile(Scratch() / "pid")));
+  }
+
+  // After the end: the modes are the shell's again and the shell has the screen.
+  void ExpectTerminalGivenBack() {
+    std::set<std::string> modes = Words(ReadFile(Scratch() / "modes"));
+    for (const char* mode : {"echo", "icanon", "isig", "ixon", "icrnl", "opost"}) {
+      EXPECT_TRUE(modes.count(mode)) << mode << " is off after the updater ended";
+    }
+    EXPECT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+      std::string trimmed = screen.substr(0, screen.find_last_not_of(" \n") + 1);
+      return trimmed.size() >= std::strlen(kPrompt) &&
+             trimmed.compare(trimmed.size() - std::strlen(kPrompt), std::string::npos, kPrompt) ==
+                 0 &&
+             screen.find("Locate Velmara") == std::string::npos;
+    })) << mSession.Screen();
+  }
+
+  void WaitForMainWindow() {
+    ASSERT_TRUE(mSession.WaitForText("[[ Locate Velmara ]]")) << mSession.Screen();
+  }
+
+  TmuxSession mSession;
+};
+
+TEST_F(TerminalFrontEnd, ShowsTheMainWindowAndQuitsFromItsButton) {
+  Launch();
+  WaitForMainWindow();
+  std::string screen = mSession.Screen();
+  for (const char* text :
+       {" Velmara Update ", "Welcome to the Velmara Update 1.0.6.", "This updater applies the",
+        "[ Quit ]", "[[ Locate Velmara ]]", " Update ", " File ", "\u2580"}) {
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  }
+  // The texts are wrapped inside the window's frame.
+  std::vector<std::string> lines = mSession.ScreenLines();
+  int frameRight = -1;
+  for (const std::string& line : lines) {
+    if (line.find("Press Locate") != std::string::npos ||
+        line.find("This updater") != std::string::npos) {
+      int width = DisplayWidth(line.substr(0, line.find_last_not_of(' ') + 1));
+      if (frameRight < 0) frameRight = width;
+      EXPECT_EQ(width, frameRight) << line;
+      EXPECT_EQ(line.substr(line.find_last_not_of(' ') - 2, 3), "\u2502");
+    }
+  }
+  // The focus starts on the default button; one step back is Quit.
+  mSession.SendKeys("BTab");
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalGivenBack();
+}
+
+TEST_F(TerminalFrontEnd, MenusOpenWithF10AndKeyEquivalentsWork) {
+  Launch();
+  WaitForMainWindow();
+  mSession.SendKeys("F10");
+  ASSERT_TRUE(mSession.WaitForText("About Velmara Update")) << mSession.Screen();
+  EXPECT_TRUE(mSession.WaitForText("Quit")) << mSession.Screen();
+  EXPECT_NE(mSession.Screen().find("^Q"), std::string::npos);
+  mSession.SendKeys("Right");
+  ASSERT_TRUE(mSession.WaitForText("^N")) << mSession.Screen();
+  EXPECT_NE(mSession.Screen().find("Close"), std::string::npos);
+  mSession.SendKeys("Escape");
+  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+    return screen.find("^N") == std::string::npos;
+  })) << mSession.Screen();
+
+  // New opens a second window; Close twice takes both away; the program
+  // stays with its menu bar until Quit.
+  mSession.SendKeys("C-n");
+  mSession.SendKeys("C-w");
+  mSession.SendKeys("F10");
+  ASSERT_TRUE(mSession.WaitForText("About Velmara Update")) << mSession.Screen();
+  mSession.SendKeys("Escape");
+  EXPECT_NE(mSession.Screen().find("Locate Velmara"), std::string::npos) << mSession.Screen();
+  mSession.SendKeys("C-w");
+  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+    return screen.find("Locate Velmara") == std::string::npos &&
+           screen.find("F10: menus") != std::string::npos;
+  })) << mSession.Screen();
+  mSession.SendKeys("C-q");
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalGivenBack();
+}
+
+struct AlertCase {
+  const char* name;
+  std::vector<std::string> keys;
+  bool windowFollows;
+};
+
+class TerminalAlert : public TerminalFrontEnd, public ::testing::WithParamInterface<AlertCase> {};
+
+TEST_P(TerminalAlert, OldSystemWarningAnswers) {
+  Launch("TOOLBOX_SYSTEM_VERSION=0x1055");
+  ASSERT_TRUE(mSession.WaitForText("[ Cancel ]")) << mSession.Screen();
+  std::string screen = mSession.Screen();
+  for (const char* text : {"[i] Note", "This update needs Mac OS X 10.5.6", "[[ OK ]]"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  // OK comes first, as item 1.
+  EXPECT_LT(screen.find("[[ OK ]]"), screen.find("[ Cancel ]"));
+  for (const std::string& key : GetParam().keys) mSession.SendKeys(key);
+  if (GetParam().windowFollows) {
+    WaitForMainWindow();
+    EXPECT_EQ(mSession.Screen().find("[ Cancel ]"), std::string::npos);
+    mSession.SendKeys("C-q");
+  }
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, TerminalAlert,
+    ::testing::Values(AlertCase{"EnterTakesOk", {"Enter"}, true},
+                      AlertCase{"SpaceOnOk", {"Space"}, true},
+                      // No cancel button: Esc leaves the alert up.
+                      AlertCase{"TabThenEnterTakesCancel", {"Escape", "Tab", "Enter"}, false},
+                      AlertCase{"RightThenEnterTakesCancel", {"Right", "Enter"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalFrontEnd, ResizingRedrawsAtOnce) {
+  Launch();
+  WaitForMainWindow();
+  // At 100x40 the window stands where its bounds put it, below an empty row.
+  std::vector<std::string> lines = mSession.ScreenLines();
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(lines[1].find_first_not_of(' '), std::string::npos) << lines[1];
+  EXPECT_NE(lines[3].find("\u250c"), std::string::npos) << lines[3];
+
+  mSession.Tmux("resize-window -t main -x 70 -y 24");
+  // Now it is moved up and left to fit right under the menu bar.
+  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+    std::istringstream text(screen);
+    std::string bar, first;
+    std::getline(text, bar);
+    std::getline(text, first);
+    std::string trimmed = bar.substr(0, bar.find_last_not_of(' ') + 1);
+    // The menu bar's hint ends one column before the new right edge.
+    return first.rfind("        \u250c[x]", 0) == 0 && DisplayWidth(trimmed) == 69 &&
+           screen.find("[[ Locate Velmara ]]") != std::string::npos;
+  })) << mSession.Screen();
+  mSession.SendKeys("C-q");
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  ExpectTerminalGivenBack();
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+};
+
+class TerminalSignal : public TerminalFrontEnd, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalSignal, GivesTheTerminalBack) {
+  Launch("TOOLBOX_SYSTEM_VERSION=0x1055");
+  pid_t pid = UpdaterPid();
+  ASSERT_TRUE(mSession.WaitForText("[ Cancel ]")) << mSession.Screen();
+  if (GetParam().signal == SIGINT)
+    mSession.SendKeys("C-c");  // through the terminal, as a user does
+  else
+    ASSERT_EQ(kill(pid, GetParam().signal), 0);
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  EXPECT_EQ(ExitStatus(), 128 + GetParam().signal);
+  ExpectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+                         ::testing::Values(SignalCase{"CtrlC", SIGINT}, SignalCase{"Term", SIGTERM},
+                                           SignalCase{"Hangup", SIGHUP},
+                                           SignalCase{"Segfault", SIGSEGV},
+                                           SignalCase{"Abort", SIGABRT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalFrontEnd, DrawsLocalizedTextsWithTheirAccents) {
+  // The French strings are taken while the character set stays UTF-8.
+  Launch("LANG= LC_ALL= LC_CTYPE=C.UTF-8 LC_MESSAGES=fr_FR.UTF-8");
+  ASSERT_TRUE(mSession.WaitForText("[[ Localiser Velmara ]]")) << mSession.Screen();
+  std::string screen = mSession.Screen();
+  EXPECT_NE(screen.find(" Mise \u00e0 jour de Velmara "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[ Quitter ]"), std::string::npos) << screen;
+  mSession.SendKeys("C-q");
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  ExpectTerminalGivenBack();
+}
+
+TEST_F(TerminalFrontEnd, LocateChoosesTheGameAndOpensTheInstaller) {
+  MakeGame();
+  fs::create_directories(Scratch() / "Applications/\u30b2\u30fc\u30e0");  // a wide-character name
+  Launch();
+  WaitForMainWindow();
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(mSession.WaitForText("Choose your copy of Velmara.")) << mSession.Screen();
+  ASSERT_TRUE(mSession.WaitForText("Velmara.app")) << mSession.Screen();
+  std::string screen = mSession.Screen();
+  EXPECT_NE(screen.find("Applications"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[[ Choose ]]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[ Cancel ]"), std::string::npos) << screen;
+  // The folder with the wide name is marked as a folder, and the list's
+  // frame stays straight beside it.
+  std::vector<std::string> lines = mSession.ScreenLines();
+  int gameWidth = -1, folderWidth = -1;
+  for (const std::string& line : lines) {
+    std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (line.find("Velmara.app") != std::string::npos) gameWidth = DisplayWidth(trimmed);
+    if (line.find("\u30b2\u30fc\u30e0/") != std::string::npos) folderWidth = DisplayWidth(trimmed);
+  }
+  EXPECT_GT(gameWidth, 0) << screen;
+  EXPECT_EQ(folderWidth, gameWidth) << screen;
+
+  // Backspace goes up; typing a name jumps to it and Enter goes back in.
+  mSession.SendKeys("BSpace");
+  ASSERT_TRUE(mSession.WaitForText("Applications/")) << mSession.Screen();
+  mSession.SendText("appl");
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(mSession.WaitForText("Velmara.app")) << mSession.Screen();
+  mSession.SendText("vel");
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(mSession.WaitForFile(Scratch() / "opened")) << mSession.Screen();
+  EXPECT_NE(ReadFile(Scratch() / "opened").find("Update (US).pkg"), std::string::npos);
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalGivenBack();
+}
+
+TEST_F(TerminalFrontEnd, CancellingTheChooseDialogKeepsTheWindow) {
+  MakeGame();
+  Launch();
+  WaitForMainWindow();
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(mSession.WaitForText("[[ Choose ]]")) << mSession.Screen();
+  mSession.SendKeys("Escape");
+  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+    return screen.find("[[ Choose ]]") == std::string::npos &&
+           screen.find("[[ Locate Velmara ]]") != std::string::npos;
+  })) << mSession.Screen();
+  EXPECT_FALSE(fs::exists(Scratch() / "opened"));
+  mSession.SendKeys("C-q");
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  ExpectTerminalGivenBack();
+}
+
+}  // namespace
+}  // namespace terminal_test
