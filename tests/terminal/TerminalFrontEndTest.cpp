@@ -331,5 +331,98 @@ TEST_F(TerminalFrontEnd, CancellingTheChooseDialogKeepsTheWindow) {
   ExpectTerminalGivenBack();
 }
 
+// A click as an xterm-style terminal reports it: a press and a release at a
+// cell, 1-based, each coordinate offset by 32.
+void Click(const TmuxSession& session, int row, int col) {
+  char hex[128];
+  std::snprintf(hex, sizeof hex, "1b 5b 4d 20 %02x %02x 1b 5b 4d 23 %02x %02x", col + 33, row + 33,
+                col + 33, row + 33);
+  session.Tmux("send-keys -t main -H " + std::string(hex));
+}
+
+// Where a text starts on the screen, in cells; row -1 when it is not there.
+std::pair<int, int> Locate(const TmuxSession& session, const std::string& text) {
+  std::vector<std::string> lines = session.ScreenLines();
+  for (size_t row = 0; row < lines.size(); ++row) {
+    size_t at = lines[row].find(text);
+    if (at != std::string::npos)
+      return {static_cast<int>(row), DisplayWidth(lines[row].substr(0, at))};
+  }
+  return {-1, -1};
+}
+
+TEST_F(TerminalFrontEnd, MouseOpensMenusAndPressesButtons) {
+  Launch("TERM=tmux-256color");
+  WaitForMainWindow();
+  auto [barRow, fileCol] = Locate(mSession, " File ");
+  ASSERT_EQ(barRow, 0);
+  Click(mSession, 0, fileCol + 1);
+  ASSERT_TRUE(mSession.WaitForText("^N")) << mSession.Screen();
+  // A click outside the open menu only closes it.
+  auto [quitRow, quitCol] = Locate(mSession, "[ Quit ]");
+  Click(mSession, quitRow, quitCol + 2);
+  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+    return screen.find("^N") == std::string::npos;
+  })) << mSession.Screen();
+  EXPECT_FALSE(fs::exists(Scratch() / "finished"));
+  Click(mSession, quitRow, quitCol + 2);
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalGivenBack();
+}
+
+struct ColourCase {
+  const char* name;
+  const char* environment;
+  const char* expected;  // in the image's row, as capture-pane -e writes it
+  const char* absent;
+};
+
+class TerminalColours : public TerminalFrontEnd, public ::testing::WithParamInterface<ColourCase> {
+ protected:
+  // A direct-colour variant of the terminal's entry, as ncurses-term has one.
+  void MakeDirectColourEntry() {
+    fs::path source = Scratch() / "tmux-direct.src";
+    WriteFile(source,
+              "tmux-direct|tmux with direct colour,\n"
+              "\tcolors#0x1000000, pairs#0x10000, RGB,\n"
+              "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
+              "%p1%{255}%&%d%;m,\n"
+              "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
+              "%p1%{255}%&%d%;m,\n"
+              "\tuse=tmux-256color,\n");
+    int status = 0;
+    terminal_test::Run(
+        "tic -x -o " + Quote((Scratch() / "terminfo").string()) + " " + Quote(source.string()),
+        &status);
+    ASSERT_EQ(status, 0);
+  }
+};
+
+TEST_P(TerminalColours, SplashUsesWhatTheTerminalHas) {
+  MakeDirectColourEntry();
+  Launch(GetParam().environment);
+  WaitForMainWindow();
+  std::string screen = mSession.Tmux("capture-pane -p -e -t main");
+  std::istringstream lines(screen);
+  std::string row;
+  for (int i = 0; i <= 5; ++i) std::getline(lines, row);  // the splash's second row
+  EXPECT_NE(row.find(GetParam().expected), std::string::npos) << row;
+  EXPECT_EQ(row.find(GetParam().absent), std::string::npos) << row;
+  mSession.SendKeys("C-q");
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TerminalColours,
+    ::testing::Values(ColourCase{"TrueColour",
+                                 "TERMINFO_DIRS=terminfo: TERM=tmux-256color COLORTERM=truecolor",
+                                 "[38;2;", "[38;5;"},
+                      ColourCase{"Palette256", "TERM=tmux-256color COLORTERM=", "[38;5;", "[38;2;"},
+                      ColourCase{"EightColours", "TERM=xterm COLORTERM=", "\u2580", "[38;"},
+                      // Without colours the picture's place is a plain frame.
+                      ColourCase{"NoColours", "TERM=xterm-mono COLORTERM=", "\u2502", "\u2580"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace terminal_test

@@ -89,6 +89,8 @@ class TmuxSession {
   ~TmuxSession() {
     Tmux("kill-server");
     std::error_code ignored;
+    // The server leaves its socket file behind.
+    if (!mSocketPath.empty()) fs::remove(mSocketPath, ignored);
     fs::remove_all(mScratch, ignored);
   }
   TmuxSession(const TmuxSession&) = delete;
@@ -108,9 +110,11 @@ class TmuxSession {
              std::to_string(height) + " -s main " +
              Quote("cd " + Quote(mScratch.string()) + " && PS1='" + kPrompt + " ' exec /bin/sh"),
          &status);
-    return status == 0 && WaitForScreen([](const std::string& screen) {
-             return screen.find(kPrompt) != std::string::npos;
-           });
+    if (status != 0) return false;
+    std::string path = Tmux("display-message -p '#{socket_path}'");
+    mSocketPath = path.substr(0, path.find('\n'));
+    return WaitForScreen(
+        [](const std::string& screen) { return screen.find(kPrompt) != std::string::npos; });
   }
 
   void SendKeys(const std::string& keys) const { Tmux("send-keys -t main " + keys); }
@@ -137,6 +141,7 @@ class TmuxSession {
 
  private:
   std::string mSocket;
+  std::string mSocketPath;
   fs::path mScratch;
 };
 
