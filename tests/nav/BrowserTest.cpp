@@ -1,0 +1,121 @@
+// The choose dialog's browser: what it lists, in which order, through the
+// filter, and what may be opened and chosen.
+#include <Carbon/Carbon.h>
+#include <gtest/gtest.h>
+
+#include "nav/NavBrowser.h"
+#include "support/GameBundle.h"
+#include "testing/TestPlane.h"
+
+namespace {
+
+std::vector<std::string> gFiltered;
+
+Boolean RecordingFilter(AEDesc* item, void* info, void*, NavFilterModes) {
+  auto* information = static_cast<NavFileOrFolderInfo*>(info);
+  FSRef reference;
+  UInt8 path[4096];
+  EXPECT_EQ(item->descriptorType, static_cast<DescType>(typeFSRef));
+  EXPECT_EQ(AEGetDescData(item, &reference, sizeof reference), noErr);
+  EXPECT_EQ(FSRefMakePath(&reference, path, sizeof path), noErr);
+  std::string name = fs::path(reinterpret_cast<char*>(path)).filename().string();
+  char type[5] = {};
+  OSType code = information->isFolder ? information->fileAndFolder.folderInfo.folderType : 0;
+  for (int i = 0; i < 4; ++i) type[i] = static_cast<char>(code >> (24 - 8 * i));
+  gFiltered.push_back(name + (information->isFolder ? std::string(" ") + type : ""));
+  return name != "hidden by filter";
+}
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gFiltered.clear();
+    fs::create_directories(mScratch / "A folder");
+    fs::create_directories(mScratch / "hidden by filter");
+    fs::create_directories(mScratch / ".invisible");
+    support::WriteFile(mScratch / "b.txt", "b\n");
+    support::WriteFile(mScratch / "apple", "a\n");
+    fs::create_directories(mScratch / "Zed");
+    support::MakeGame(mScratch.Path(), "c.app");
+    mBrowser.filter = RecordingFilter;
+  }
+  void TearDown() override {
+    EXPECT_EQ(testplane::Count("descriptors"), 0);
+    EXPECT_EQ(testplane::LiveCFObjects(), 0) << testplane::LiveSummary();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const NavItem& item : mBrowser.items) names.push_back(item.name);
+    return names;
+  }
+
+  support::ScratchDir mScratch;
+  NavBrowser mBrowser;
+};
+
+TEST_F(BrowserTest, ListsThroughTheFilterSortedByNameWithoutCase) {
+  ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A folder", "apple", "b.txt", "c.app", "Zed"}));
+  std::sort(gFiltered.begin(), gFiltered.end());
+  EXPECT_EQ(gFiltered, (std::vector<std::string>{"A folder ????", "Zed ????", "apple", "b.txt",
+                                                 "c.app APPL", "hidden by filter ????"}))
+      << "once for each visible item; a package is a folder with its type";
+  EXPECT_TRUE(mBrowser.items[3].isPackage);
+  EXPECT_FALSE(mBrowser.items[0].isPackage);
+}
+
+TEST_F(BrowserTest, PackagesAreItemsOnlyWithPackageSupport) {
+  ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+  long package = mBrowser.Find("c.app");
+  ASSERT_GE(package, 0);
+  mBrowser.supportPackages = true;
+  EXPECT_EQ(mBrowser.Open(static_cast<size_t>(package)), paramErr);
+  EXPECT_EQ(mBrowser.folder, mScratch.Path().string());
+  mBrowser.supportPackages = false;
+  EXPECT_EQ(mBrowser.Open(static_cast<size_t>(package)), noErr);
+  EXPECT_EQ(mBrowser.folder, (mScratch / "c.app").string());
+  EXPECT_EQ(Names(), std::vector<std::string>{"Contents"});
+  EXPECT_EQ(mBrowser.GoUp(), noErr);
+  EXPECT_EQ(mBrowser.folder, mScratch.Path().string());
+  EXPECT_EQ(mBrowser.Open(static_cast<size_t>(mBrowser.Find("b.txt"))), paramErr)
+      << "a file cannot be opened";
+}
+
+TEST_F(BrowserTest, OneItemUnlessSeveralAreAllowed) {
+  ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+  EXPECT_FALSE(mBrowser.Choose()) << "nothing selected yet";
+  EXPECT_FALSE(mBrowser.Select({0, 1}));
+  EXPECT_TRUE(mBrowser.selection.empty());
+  EXPECT_FALSE(mBrowser.Select({99}));
+  EXPECT_TRUE(mBrowser.Select({1}));
+  mBrowser.allowMultiple = true;
+  EXPECT_TRUE(mBrowser.Select({0, 1}));
+  EXPECT_TRUE(mBrowser.Choose());
+  EXPECT_EQ(mBrowser.action, static_cast<NavUserAction>(kNavUserActionChoose));
+}
+
+TEST_F(BrowserTest, GoingUpStopsAtTheRootAndMissingFoldersLeaveItAlone) {
+  ASSERT_EQ(mBrowser.GoTo("/"), noErr);
+  EXPECT_EQ(mBrowser.GoUp(), noErr);
+  EXPECT_EQ(mBrowser.folder, "/");
+  ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+  EXPECT_EQ(mBrowser.GoTo((mScratch / "missing").string()), fnfErr);
+  EXPECT_EQ(mBrowser.folder, mScratch.Path().string());
+}
+
+TEST(NavDialog, DefaultsAllowSeveralItemsAndAnEmptyReplyHasNoSelection) {
+  NavDialogCreationOptions options;
+  ASSERT_EQ(NavGetDefaultDialogCreationOptions(&options), noErr);
+  EXPECT_NE(options.optionFlags & kNavAllowMultipleFiles, 0u);
+  NavReplyRecord reply;
+  memset(&reply, 0, sizeof reply);
+  FSRef reference;
+  AEKeyword keyword;
+  DescType type;
+  Size size;
+  OSErr error = AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &reference,
+                            sizeof reference, &size);
+  EXPECT_LT(error, 0) << "an empty selection answers a negative 16-bit status";
+}
+
+}  // namespace
