@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,13 +72,26 @@ std::string Argument(const std::string& arguments, size_t index) {
   return {};
 }
 
+// The texts of the CFSTR("...") constants in a piece of source.
+std::vector<std::string> StringConstantsIn(const std::string& code) {
+  std::vector<std::string> texts;
+  for (size_t at = code.find("CFSTR"); at != std::string::npos; at = code.find("CFSTR", at + 1)) {
+    size_t open = code.find_first_not_of(" \t\n", at + 5);
+    if (open == std::string::npos || code[open] != '(') continue;
+    size_t quote = code.find_first_not_of(" \t\n", open + 1);
+    if (quote == std::string::npos || code[quote] != '"') continue;
+    size_t end = code.find('"', quote + 1);
+    if (end != std::string::npos) texts.push_back(code.substr(quote + 1, end - quote - 1));
+  }
+  return texts;
+}
+
 // Every CFSTR("...") that main.cpp passes as the key of a localized-string
 // lookup: the second argument of CFBundleCopyLocalizedString, the only one of
 // CopyLocalizedText (a choice such as `a ? CFSTR("X") : CFSTR("Y")` gives both).
 std::set<std::string> KeysLookedUpByTheUpdater() {
   std::string source = ReadFile(fs::path(UPDATE_SOURCE_DIR) / "main.cpp");
   std::set<std::string> keys;
-  const std::regex literal(R"re(CFSTR\s*\(\s*"([^"\\]*)"\s*\))re");
   for (auto [call, keyIndex] :
        {std::pair{"CFBundleCopyLocalizedString", 1}, std::pair{"CopyLocalizedText", 0}}) {
     for (size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
@@ -88,8 +100,7 @@ std::set<std::string> KeysLookedUpByTheUpdater() {
       std::optional<std::string> arguments = Parenthesized(source, open);
       if (!arguments) continue;
       std::string key = Argument(*arguments, keyIndex);
-      for (std::sregex_iterator it(key.begin(), key.end(), literal), end; it != end; ++it)
-        keys.insert((*it)[1]);
+      for (const std::string& literal : StringConstantsIn(key)) keys.insert(literal);
     }
   }
   return keys;
