@@ -424,5 +424,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"NoColours", "TERM=xterm-mono COLORTERM=", "\u2502", "\u2580"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TerminalFrontEnd, LongListsScrollToTheCursor) {
+  MakeGame();
+  for (int i = 0; i < 60; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Folder %02d", i);
+    fs::create_directories(Scratch() / "Applications" / name);
+  }
+  Launch();
+  WaitForMainWindow();
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(mSession.WaitForText("Folder 00/")) << mSession.Screen();
+  std::string screen = mSession.Screen();
+  EXPECT_EQ(screen.find("Velmara.app"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2193"), std::string::npos) << screen;  // more below
+  mSession.SendText("vel");
+  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+    return screen.find("Velmara.app") != std::string::npos &&
+           screen.find("Folder 00/") == std::string::npos &&
+           screen.find("\u2191") != std::string::npos;
+  })) << mSession.Screen();
+  mSession.SendKeys("Home");
+  ASSERT_TRUE(mSession.WaitForText("Folder 00/")) << mSession.Screen();
+  mSession.SendKeys("End");
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(mSession.WaitForFile(Scratch() / "opened")) << mSession.Screen();
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  ExpectTerminalGivenBack();
+}
+
 }  // namespace
 }  // namespace terminal_test

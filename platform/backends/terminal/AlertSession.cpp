@@ -50,7 +50,7 @@ DialogItemIndex TerminalBackend::RunAlert(const AlertModel& alert) {
       for (auto& line : WrapText(DecodeUtf8(alert.explanation), inner))
         text.push_back({line, A_NORMAL});
     }
-    int height = static_cast<int>(text.size()) + 5;
+    int height = static_cast<int>(text.size()) + 4;
     layout.box = ModalBox(width, height);
     // The buttons keep the last inner row; the text is cut above them.
     int buttonRow = layout.box.Bottom() - 2;

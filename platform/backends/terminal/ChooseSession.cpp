@@ -143,6 +143,10 @@ OSStatus TerminalBackend::RunChooseSession(NavBrowser& browser) {
     if (scroll > 0) inside.Put(frame.top, frame.Right() - 2, L'\u2191', Style{A_BOLD, 0});
     if (scroll + static_cast<size_t>(layout.list.height) < browser.items.size())
       inside.Put(frame.Bottom() - 1, frame.Right() - 2, L'\u2193', Style{A_BOLD, 0});
+    inside.Text(layout.box.Bottom() - 3, layout.box.left + 2,
+                FitText(L"Enter: open or choose   Backspace: enclosing folder   Esc: cancel",
+                        layout.box.width - 4),
+                Style{A_DIM, 0});
     DrawButtons(inside, layout.buttons, focus == kList ? -1 : focus - 1);
   });
 
