@@ -1,0 +1,9 @@
+// A box of a fixed size that gives its one child exactly that size and clips
+// it there: a view is placed at its frame, whatever size its widget would
+// rather have (a wrapping label asks for its height at its narrowest width).
+#pragma once
+
+#include <gtk/gtk.h>
+
+GtkWidget* FrameBoxNew();
+void FrameBoxSetSize(GtkWidget* box, int width, int height);

@@ -1,0 +1,91 @@
+#include "backends/gtk/GtkBackend.h"
+
+#include "backends/gtk/WindowView.h"
+
+namespace {
+GtkBackend* gBackend = nullptr;
+}
+
+GtkBackend* TheGtkBackend() {
+  return gBackend;
+}
+
+GtkBackend::GtkBackend() {
+  gBackend = this;
+  g_signal_connect(gdk_display_get_default(), "closed", G_CALLBACK(OnDisplayClosed), this);
+}
+
+GtkBackend::~GtkBackend() {
+  mWindows.clear();
+  if (gBackend == this) gBackend = nullptr;
+}
+
+void GtkBackend::OnDisplayClosed(GdkDisplay*, gboolean, gpointer self) {
+  static_cast<GtkBackend*>(self)->mDisplayGone = true;
+}
+
+WindowView* GtkBackend::ViewOf(WindowRef window) const {
+  auto found = mWindows.find(window);
+  return found == mWindows.end() ? nullptr : found->second.get();
+}
+
+std::vector<WindowView*> GtkBackend::VisibleWindows() const {
+  std::vector<WindowView*> shown;
+  for (WindowRef window : WindowList()) {
+    WindowView* view = ViewOf(window);
+    if (view != nullptr && window->visible) shown.push_back(view);
+  }
+  return shown;
+}
+
+GtkWindow* GtkBackend::ParentForDialog() const {
+  if (!mModal.empty()) return mModal.front();
+  WindowView* front = ViewOf(ActiveNonFloatingWindow());
+  return front == nullptr ? nullptr : front->Widget();
+}
+
+void GtkBackend::WindowShown(WindowRef window) {
+  auto& view = mWindows[window];
+  if (!view)
+    view = std::make_unique<WindowView>(window);
+  else
+    view->Update();
+  view->Show();
+}
+
+void GtkBackend::WindowChanged(WindowRef window) {
+  if (WindowView* view = ViewOf(window)) view->Update();
+}
+
+void GtkBackend::WindowHidden(WindowRef window) {
+  if (WindowView* view = ViewOf(window)) view->Hide();
+}
+
+void GtkBackend::WindowRemoved(WindowRef window) {
+  mWindows.erase(window);
+}
+
+void GtkBackend::MenuBarChanged() {
+  for (auto& [window, view] : mWindows) view->RebuildMenus();
+}
+
+void GtkBackend::MenuItemChanged(MenuRef menu, MenuItemIndex item) {
+  for (auto& [window, view] : mWindows) {
+    if (view->Menus() != nullptr) view->Menus()->UpdateItem(menu, item);
+  }
+}
+
+bool GtkBackend::WaitForInput() {
+  mInputHandled = false;
+  while (!mInputHandled) {
+    // With no window on screen no input can come: the menu bar lives in the
+    // windows.
+    if (mDisplayGone || VisibleWindows().empty()) return false;
+    gtk_main_iteration_do(TRUE);
+  }
+  return !mDisplayGone;
+}
+
+void GtkBackend::LoopQuit() {
+  gdk_display_flush(gdk_display_get_default());
+}

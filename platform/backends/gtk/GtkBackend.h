@@ -1,0 +1,66 @@
+// The desktop front end: each visible toolbox window is a GtkWindow with the
+// menu bar inside it, alerts are message dialogs, the choose dialog is a
+// dialog of our own over the shared browser. The toolbox's model is the only
+// source of truth; this only renders it and reports input through
+// toolbox/Input.h.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "backends/Backend.h"
+
+class WindowView;
+
+class GtkBackend : public Backend {
+ public:
+  GtkBackend();
+  ~GtkBackend() override;
+
+  const char* Name() const override { return "gtk"; }
+  void WindowShown(WindowRef window) override;
+  void WindowChanged(WindowRef window) override;
+  void WindowHidden(WindowRef window) override;
+  void WindowRemoved(WindowRef window) override;
+  void MenuBarChanged() override;
+  void MenuItemChanged(MenuRef menu, MenuItemIndex item) override;
+  bool WaitForInput() override;
+  void LoopQuit() override;
+  DialogItemIndex RunAlert(const AlertModel& alert) override;
+  OSStatus RunChooseSession(NavBrowser& browser) override;
+
+  // Signal handlers call this after handing an input to the toolbox.
+  void NoteInput() { mInputHandled = true; }
+  bool DisplayGone() const { return mDisplayGone; }
+
+  // The window a modal dialog is put over: the toolbox's front window.
+  GtkWindow* ParentForDialog() const;
+  // The modal dialog being run, innermost first; empty when none.
+  const std::vector<GtkWindow*>& ModalDialogs() const { return mModal; }
+  // The toolbox windows on screen, front first.
+  std::vector<WindowView*> VisibleWindows() const;
+  // The window that shows `window`, or null.
+  WindowView* ViewOf(WindowRef window) const;
+
+  // Runs the main loop until `done` answers true or the display has gone.
+  template <typename Done>
+  void RunModal(GtkWindow* dialog, Done done) {
+    mModal.insert(mModal.begin(), dialog);
+    while (!done() && !mDisplayGone) gtk_main_iteration_do(TRUE);
+    mModal.erase(mModal.begin());
+  }
+
+ private:
+  static void OnDisplayClosed(GdkDisplay*, gboolean, gpointer self);
+
+  std::map<WindowRef, std::unique_ptr<WindowView>> mWindows;
+  std::vector<GtkWindow*> mModal;
+  bool mInputHandled = false;
+  bool mDisplayGone = false;
+};
+
+// The backend of this process, for signal handlers; null before it starts.
+GtkBackend* TheGtkBackend();

@@ -1,0 +1,341 @@
+#include "backends/gtk/WindowView.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "backends/gtk/FrameBox.h"
+#include "backends/gtk/GtkBackend.h"
+#include "toolbox/Input.h"
+
+namespace {
+
+int Width(const Rect& r) {
+  return std::max(0, r.right - r.left);
+}
+int Height(const Rect& r) {
+  return std::max(0, r.bottom - r.top);
+}
+
+bool IsShown(ViewKind kind) {
+  return kind == ViewKind::kImageView || kind == ViewKind::kStaticText ||
+         kind == ViewKind::kPushButton;
+}
+
+// Push buttons are given the height of their frames: the theme's padding
+// would make a 24-pixel button grow out of its place.
+void MakeCompact(GtkWidget* button) {
+  static GtkCssProvider* provider = [] {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "button { min-height: 0; padding: 2px 8px; }", -1,
+                                    nullptr);
+    return css;
+  }();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+bool InWindow(WindowRef window, OpaqueControlRef* view) {
+  if (!IsLiveWindow(window)) return false;
+  std::vector<OpaqueControlRef*> views;
+  CollectViews(window->root.get(), views);
+  return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+}  // namespace
+
+cairo_surface_t* SurfaceOfImage(CGImageRef image) {
+  if (image == nullptr) return nullptr;
+  int width = static_cast<int>(CGImageGetWidth(image));
+  int height = static_cast<int>(CGImageGetHeight(image));
+  const UInt8* rgba = __CGImageGetRGBA(image);
+  if (width <= 0 || height <= 0 || rgba == nullptr) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  // Cairo wants premultiplied alpha in native-endian 32-bit words.
+  for (int y = 0; y < height; ++y) {
+    const UInt8* from = rgba + static_cast<size_t>(y) * width * 4;
+    auto* to = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x, from += 4) {
+      uint32_t a = from[3];
+      uint32_t r = from[0] * a / 255, g = from[1] * a / 255, b = from[2] * a / 255;
+      to[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+bool ShownPictureSize(GtkWidget* area, int* width, int* height) {
+  auto* surface = static_cast<cairo_surface_t*>(g_object_get_data(G_OBJECT(area), "picture"));
+  if (surface == nullptr) return false;
+  *width = cairo_image_surface_get_width(surface);
+  *height = cairo_image_surface_get_height(surface);
+  return true;
+}
+
+WindowView::ViewWidget::~ViewWidget() {
+  if (box != nullptr) gtk_widget_destroy(box);
+  if (surface != nullptr) cairo_surface_destroy(surface);
+  if (image != nullptr) CGImageRelease(image);
+}
+
+WindowView::WindowView(WindowRef window) : mWindow(window) {
+  mWidget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_resizable(Widget(), FALSE);
+  gtk_window_set_deletable(Widget(), (window->attributes & kWindowCloseBoxAttribute) != 0);
+  gtk_window_move(Widget(), window->bounds.left, window->bounds.top);
+  mBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(mWidget), mBox);
+  mFixed = gtk_fixed_new();
+  gtk_widget_set_size_request(mFixed, Width(window->bounds), Height(window->bounds));
+  gtk_box_pack_end(GTK_BOX(mBox), mFixed, TRUE, TRUE, 0);
+  RebuildMenus();
+  g_signal_connect(mWidget, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(mWidget, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+  g_signal_connect(mWidget, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  Update();
+  gtk_widget_show_all(mBox);
+}
+
+WindowView::~WindowView() {
+  g_signal_handlers_disconnect_by_data(mWidget, this);
+  mViews.clear();
+  mMenus.reset();
+  gtk_widget_destroy(mWidget);
+}
+
+void WindowView::RebuildMenus() {
+  mMenus.reset();
+  if (MenuBar().empty()) return;
+  mMenus = std::make_unique<MenuBarView>(Widget());
+  gtk_box_pack_start(GTK_BOX(mBox), mMenus->Widget(), FALSE, FALSE, 0);
+}
+
+void WindowView::Show() {
+  gtk_widget_show(mWidget);
+  mFocusShown = nullptr;
+  FocusAsModel();
+  gtk_window_present(Widget());
+}
+
+void WindowView::Hide() {
+  gtk_widget_hide(mWidget);
+}
+
+void WindowView::Update() {
+  gtk_window_set_title(Widget(), mWindow->title.c_str());
+  std::vector<OpaqueControlRef*> views;
+  CollectViews(mWindow->root.get(), views);
+  std::set<OpaqueControlRef*> live;
+  for (OpaqueControlRef* view : views) {
+    if (!IsShown(view->kind)) continue;
+    live.insert(view);
+    auto& shown = mViews[view];
+    if (!shown) {
+      shown = std::make_unique<ViewWidget>();
+      shown->view = view;
+      shown->widget = MakeWidget(view, *shown);
+      shown->box = FrameBoxNew();
+      gtk_container_add(GTK_CONTAINER(shown->box), shown->widget);
+      gtk_fixed_put(GTK_FIXED(mFixed), shown->box, view->frame.left, view->frame.top);
+      gtk_widget_show_all(shown->box);
+    }
+    UpdateView(view, *shown);
+  }
+  std::erase_if(mViews, [&](auto& entry) { return live.count(entry.first) == 0; });
+  if (!mViews.count(mFocusShown)) mFocusShown = nullptr;
+  PlaceViews();
+  FocusAsModel();
+}
+
+// The keyboard focus on the model's focus, else on the default button; only
+// when that changes, so that the focus the user moved with Tab stays.
+void WindowView::FocusAsModel() {
+  OpaqueControlRef* focus = mWindow->focus;
+  if (focus == nullptr || !mViews.count(focus)) focus = DefaultButton();
+  if (focus == mFocusShown) return;
+  mFocusShown = focus;
+  if (focus != nullptr) gtk_widget_grab_focus(mViews[focus]->widget);
+}
+
+GtkWidget* WindowView::MakeWidget(OpaqueControlRef* view, ViewWidget& shown) {
+  switch (view->kind) {
+    case ViewKind::kImageView: {
+      GtkWidget* area = gtk_drawing_area_new();
+      g_signal_connect(area, "draw", G_CALLBACK(OnDrawImage), &shown);
+      return area;
+    }
+    case ViewKind::kStaticText: {
+      GtkWidget* label = gtk_label_new(nullptr);
+      gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+      gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+      gtk_label_set_xalign(GTK_LABEL(label), 0);
+      gtk_label_set_yalign(GTK_LABEL(label), 0);
+      return label;
+    }
+    default: {
+      GtkWidget* button = gtk_button_new_with_label("");
+      MakeCompact(button);
+      // Return presses the default button wherever the focus is (OnKeyPress),
+      // so the default look stays with it too.
+      gtk_widget_set_receives_default(button, FALSE);
+      g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), view);
+      return button;
+    }
+  }
+}
+
+void WindowView::UpdateView(OpaqueControlRef* view, ViewWidget& shown) {
+  GtkWidget* widget = shown.widget;
+  gtk_widget_set_sensitive(widget, view->enabled);
+  switch (view->kind) {
+    case ViewKind::kImageView:
+      if (shown.image != view->image) {
+        if (shown.surface != nullptr) cairo_surface_destroy(shown.surface);
+        if (shown.image != nullptr) CGImageRelease(shown.image);
+        shown.image = view->image != nullptr ? CGImageRetain(view->image) : nullptr;
+        shown.surface = SurfaceOfImage(shown.image);
+        g_object_set_data(G_OBJECT(widget), "picture", shown.surface);
+      }
+      shown.scaleToFit = view->scaleToFit;
+      gtk_widget_queue_draw(widget);
+      break;
+    case ViewKind::kStaticText:
+      if (view->text != gtk_label_get_text(GTK_LABEL(widget)))
+        gtk_label_set_text(GTK_LABEL(widget), view->text.c_str());
+      break;
+    default:
+      if (view->text != gtk_button_get_label(GTK_BUTTON(widget)))
+        gtk_button_set_label(GTK_BUTTON(widget), view->text.c_str());
+      gtk_widget_set_can_default(widget, view->isDefault);
+      if (view->isDefault) {
+        gtk_widget_grab_default(widget);
+        gtk_style_context_add_class(gtk_widget_get_style_context(widget), "suggested-action");
+      } else {
+        gtk_style_context_remove_class(gtk_widget_get_style_context(widget), "suggested-action");
+      }
+      break;
+  }
+}
+
+// Every view at its frame, except that a push button whose title needs more
+// width than its frame grows to the left, pushing the buttons beside it in
+// its row along and keeping the gaps between them: the frames were drawn for
+// another system's font.
+void WindowView::PlaceViews() {
+  std::vector<std::pair<OpaqueControlRef*, Rect>> buttons;
+  for (auto& [view, shown] : mViews) {
+    if (view->kind == ViewKind::kPushButton) buttons.emplace_back(view, view->frame);
+  }
+  std::sort(buttons.begin(), buttons.end(),
+            [](auto& a, auto& b) { return a.first->frame.right > b.first->frame.right; });
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const Rect& frame = buttons[i].first->frame;
+    int natural = 0;
+    gtk_widget_get_preferred_width(mViews[buttons[i].first]->widget, nullptr, &natural);
+    int right = frame.right;
+    for (size_t j = 0; j < i; ++j) {
+      const Rect& other = buttons[j].first->frame;
+      bool sameRow = other.top < frame.bottom && frame.top < other.bottom;
+      if (sameRow && other.left >= frame.right)
+        right = std::min(right, buttons[j].second.left - (other.left - frame.right));
+    }
+    Rect& placed = buttons[i].second;
+    placed.right = static_cast<short>(right);
+    placed.left = static_cast<short>(right - std::max(Width(frame), natural));
+  }
+  for (auto& [view, shown] : mViews) {
+    Rect place = view->frame;
+    for (auto& [button, rect] : buttons) {
+      if (button == view) place = rect;
+    }
+    gtk_fixed_move(GTK_FIXED(mFixed), shown->box, place.left, place.top);
+    FrameBoxSetSize(shown->box, Width(place), Height(place));
+  }
+}
+
+OpaqueControlRef* WindowView::DefaultButton() const {
+  for (auto& [view, shown] : mViews) {
+    if (view->kind == ViewKind::kPushButton && view->isDefault) return view;
+  }
+  return nullptr;
+}
+
+OpaqueControlRef* WindowView::CancelButton() const {
+  for (auto& [view, shown] : mViews) {
+    if (view->kind == ViewKind::kPushButton && view->isCancel) return view;
+  }
+  return nullptr;
+}
+
+gboolean WindowView::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  // The toolbox decides; when it disposes the window, WindowRemoved follows.
+  InputCloseWindow(static_cast<WindowView*>(self)->mWindow);
+  if (GtkBackend* backend = TheGtkBackend()) backend->NoteInput();
+  return TRUE;
+}
+
+gboolean WindowView::OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* view = static_cast<WindowView*>(self);
+  if (ActiveNonFloatingWindow() != view->mWindow) {
+    InputSelectWindow(view->mWindow);
+    if (GtkBackend* backend = TheGtkBackend()) backend->NoteInput();
+  }
+  return FALSE;
+}
+
+// Return and Enter press the default button, Escape the cancel button,
+// wherever the keyboard focus is.
+gboolean WindowView::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* window = static_cast<WindowView*>(self);
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0) return FALSE;
+  OpaqueControlRef* target = nullptr;
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      target = window->DefaultButton();
+      break;
+    case GDK_KEY_Escape:
+      target = window->CancelButton();
+      break;
+    default:
+      return FALSE;
+  }
+  if (target == nullptr || !target->enabled) return FALSE;
+  gtk_widget_activate(window->mViews[target]->widget);
+  return TRUE;
+}
+
+void WindowView::OnClicked(GtkButton* button, gpointer data) {
+  auto* view = static_cast<OpaqueControlRef*>(data);
+  WindowRef window = nullptr;
+  for (WindowRef each : WindowList()) {
+    if (InWindow(each, view)) window = each;
+  }
+  if (window == nullptr) return;
+  InputPressControl(view);
+  if (GtkBackend* backend = TheGtkBackend()) backend->NoteInput();
+}
+
+gboolean WindowView::OnDrawImage(GtkWidget* area, cairo_t* cr, gpointer data) {
+  auto* shown = static_cast<ViewWidget*>(data);
+  if (shown->surface == nullptr) return FALSE;
+  if (shown->scaleToFit) {
+    int width = cairo_image_surface_get_width(shown->surface);
+    int height = cairo_image_surface_get_height(shown->surface);
+    cairo_scale(cr, double(gtk_widget_get_allocated_width(area)) / width,
+                double(gtk_widget_get_allocated_height(area)) / height);
+  }
+  // At its own size from the view's corner; the area clips what lies outside.
+  cairo_set_source_surface(cr, shown->surface, 0, 0);
+  cairo_paint(cr);
+  return TRUE;
+}

@@ -1,0 +1,209 @@
+// Runs the built Update.app with the desktop front end on a virtual X server
+// of its own, driven by the backend's test hooks, and reads back what the
+// widgets showed.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/Updater.h"
+
+namespace gtk_test {
+
+using namespace support;
+
+// Where `name` is found on PATH, or empty.
+inline std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t at = 0;
+  while (at <= folders.size()) {
+    size_t colon = folders.find(':', at);
+    std::string folder = folders.substr(at, colon == std::string::npos ? colon : colon - at);
+    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0)
+      return folder + "/" + name;
+    if (colon == std::string::npos) break;
+    at = colon + 1;
+  }
+  return "";
+}
+
+inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& each : strings) pointers.push_back(each.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// An Xvfb of this test's own. It picks a free display number itself
+// (-displayfd), so tests running side by side never meet.
+class VirtualDisplay {
+ public:
+  bool Start(std::string* why) {
+    std::string program = FindProgram("Xvfb");
+    if (program.empty()) {
+      *why = "Xvfb is not installed";
+      return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+      *why = "no pipe";
+      return false;
+    }
+    std::vector<std::string> args{program,     "-displayfd", std::to_string(fds[1]),
+                                  "-screen",   "0",          "1280x1024x24",
+                                  "-nolisten", "tcp",        "-noreset"};
+    std::vector<char*> argv = Pointers(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    int spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      close(fds[0]);
+      mPid = 0;
+      *why = "Xvfb cannot be started";
+      return false;
+    }
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      *why = "Xvfb did not start";
+      return false;
+    }
+    mDisplay = ":" + number;
+    return true;
+  }
+
+  ~VirtualDisplay() {
+    if (mPid <= 0) return;
+    kill(mPid, SIGTERM);
+    waitpid(mPid, nullptr, 0);
+  }
+
+  const std::string& Name() const { return mDisplay; }
+
+ private:
+  pid_t mPid = 0;
+  std::string mDisplay;
+};
+
+struct DesktopResult {
+  int exitStatus = -1;
+  std::vector<std::string> lines;  // what the test hooks wrote
+  std::string stderrText;
+
+  std::string Text() const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+  // The lines of the n-th dump of a window with this title (first is 0).
+  std::vector<std::string> Window(const std::string& heading, int nth = 0) const {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] != heading || nth-- != 0) continue;
+      for (size_t j = i + 1; j < lines.size() && lines[j].rfind("  ", 0) == 0; ++j)
+        found.push_back(lines[j]);
+      break;
+    }
+    return found;
+  }
+  int Count(const std::string& line) const {
+    int count = 0;
+    for (const std::string& each : lines) count += each == line;
+    return count;
+  }
+};
+
+// Runs the updater of the built bundle on `display` with the steps, with the
+// environment's TOOLBOX_ and locale settings replaced by `settings`.
+inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& scratch,
+                                const std::string& steps,
+                                std::map<std::string, std::string> settings = {}) {
+  fs::path script = scratch / "steps", out = scratch / "shown", errors = scratch / "stderr";
+  WriteFile(script, steps);
+  fs::remove(out);
+  std::map<std::string, std::string> environment;
+  for (char** each = environ; *each != nullptr; ++each) {
+    std::string entry = *each;
+    size_t equals = entry.find('=');
+    if (equals == std::string::npos) continue;
+    std::string name = entry.substr(0, equals);
+    if (name.rfind("TOOLBOX_", 0) == 0 || name == "LANG" || name.rfind("LC_", 0) == 0 ||
+        name == "WAYLAND_DISPLAY")
+      continue;
+    environment[name] = entry.substr(equals + 1);
+  }
+  environment["DISPLAY"] = display;
+  environment["GDK_BACKEND"] = "x11";
+  // No session bus is needed: no accessibility bridge, settings in memory.
+  environment["NO_AT_BRIDGE"] = "1";
+  environment["GSETTINGS_BACKEND"] = "memory";
+  environment["XDG_CONFIG_HOME"] = (scratch / "config").string();
+  environment["XDG_CACHE_HOME"] = (scratch / "cache").string();
+  environment["XDG_DATA_HOME"] = (scratch / "data").string();
+  environment["LANG"] = "C.UTF-8";
+  environment["TOOLBOX_BACKEND"] = "gtk";
+  environment["TOOLBOX_GTK_TEST_SCRIPT"] = script.string();
+  environment["TOOLBOX_GTK_TEST_OUT"] = out.string();
+  for (auto& [name, value] : settings) {
+    if (value.empty())
+      environment.erase(name);
+    else
+      environment[name] = value;
+  }
+  std::vector<std::string> entries;
+  for (auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  std::vector<char*> envp = Pointers(entries);
+
+  std::string program = std::string(UPDATE_BUNDLE) + "/Contents/MacOS/Update";
+  std::vector<std::string> args{program};
+  std::vector<char*> argv = Pointers(args);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  DesktopResult result;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    // A guard against a hang, far beyond any run: the hooks end a run whose
+    // steps do not fit long before.
+    int status = 0;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::istringstream shown(ReadFile(out));
+  for (std::string line; std::getline(shown, line);) result.lines.push_back(line);
+  result.stderrText = ReadFile(errors);
+  return result;
+}
+
+}  // namespace gtk_test
