@@ -180,6 +180,10 @@ struct AlertCase {
   bool windowFollows;
 };
 
+void PrintTo(const AlertCase& value, std::ostream* out) {
+  *out << value.name;
+}
+
 class TerminalAlert : public TerminalFrontEnd, public ::testing::WithParamInterface<AlertCase> {};
 
 TEST_P(TerminalAlert, OldSystemWarningAnswers) {
@@ -240,6 +244,10 @@ struct SignalCase {
   const char* name;
   int signal;
 };
+
+void PrintTo(const SignalCase& value, std::ostream* out) {
+  *out << value.name;
+}
 
 class TerminalSignal : public TerminalFrontEnd, public ::testing::WithParamInterface<SignalCase> {};
 
@@ -377,6 +385,10 @@ struct ColourCase {
   const char* expected;  // in the image's row, as capture-pane -e writes it
   const char* absent;
 };
+
+void PrintTo(const ColourCase& value, std::ostream* out) {
+  *out << value.name;
+}
 
 class TerminalColours : public TerminalFrontEnd, public ::testing::WithParamInterface<ColourCase> {
  protected:

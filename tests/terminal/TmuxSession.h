@@ -59,9 +59,12 @@ inline std::string Run(const std::string& command, int* status = nullptr) {
   return output;
 }
 
+// The private server is ours alone, also when the tests run inside tmux.
+inline const char* kTmux = "env -u TMUX tmux";
+
 inline bool TmuxInstalled() {
   int status = 0;
-  Run("tmux -V", &status);
+  Run(std::string(kTmux) + " -V", &status);
   return status == 0;
 }
 
@@ -99,7 +102,7 @@ class TmuxSession {
   const fs::path& Scratch() const { return mScratch; }
 
   std::string Tmux(const std::string& arguments, int* status = nullptr) const {
-    return Run("tmux -L " + Quote(mSocket) + " " + arguments, status);
+    return Run(std::string(kTmux) + " -L " + Quote(mSocket) + " " + arguments, status);
   }
 
   // Starts the server with a plain shell, without line editing so that the
