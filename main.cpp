@@ -70,6 +70,9 @@ Boolean NavFilterProc(AEDesc* item, void* info, void* callBackUD, NavFilterModes
 OSStatus GetPosixPathFromNavReply(const NavReplyRecord* reply, char* path, int size);
 OSStatus HandOffOriginalApp(char* path);
 CFBundleRef CreateAppBundleRef(char* path);
+bool SplitPath(char* path, char* appName, char* appFolder, char* parentFolder);
+OSStatus WriteHandOffFiles(int directory, const char* appName, const char* appFolder,
+                           const char* parentFolder);
 
 int main(int argc, char* argv[]) {
   CarbonApp app;
@@ -615,7 +618,7 @@ static bool WriteHandOffLine(int file, const char* text, bool asFormat) {
 
 // Splits the path into the application's name, its folder and the folder
 // above that. The path buffer is cut after its last '/'.
-static bool SplitPath(char* path, char* appName, char* appFolder, char* parentFolder) {
+bool SplitPath(char* path, char* appName, char* appFolder, char* parentFolder) {
   char* lastSlash = strrchr(path, '/');
   if (lastSlash == NULL) return false;
   strcpy(appName, lastSlash + 1);
@@ -657,30 +660,16 @@ static OSStatus OpenInstallerPackage() {
   return result;
 }
 
-OSStatus HandOffOriginalApp(char* path) {
-  OSStatus result = CheckVersion(path);
-  if (result != noErr) return result;
-  result = CheckGameData(path);
-  if (result != noErr) return result;
-
-  int directory = OpenHandOffDirectory();
-  if (directory < 0) return kLocateHandOffNotWritten;
-
-  char appName[kPathBufferSize];
-  char appFolder[kPathBufferSize];
-  char parentFolder[kPathBufferSize];
-  if (!SplitPath(path, appName, appFolder, parentFolder)) {
-    close(directory);
-    return noErr;
-  }
-
+// Writes the five hand-off files into the directory: all are opened first,
+// then given their modes, then each written and closed before the next.
+OSStatus WriteHandOffFiles(int directory, const char* appName, const char* appFolder,
+                           const char* parentFolder) {
   int files[kHandOffFileCount];
   bool allOpened = true;
   for (int i = 0; i < kHandOffFileCount; ++i) {
     files[i] = OpenHandOffFile(directory, kHandOffFileNames[i]);
     if (files[i] < 0) allOpened = false;
   }
-  close(directory);
   if (!allOpened) {
     for (int i = 0; i < kHandOffFileCount; ++i) {
       if (files[i] >= 0) close(files[i]);
@@ -699,5 +688,27 @@ OSStatus HandOffOriginalApp(char* path) {
       return kLocateHandOffNotWritten;
     }
   }
-  return OpenInstallerPackage();
+  return noErr;
+}
+
+OSStatus HandOffOriginalApp(char* path) {
+  OSStatus result = CheckVersion(path);
+  if (result != noErr) return result;
+  result = CheckGameData(path);
+  if (result != noErr) return result;
+
+  int directory = OpenHandOffDirectory();
+  if (directory < 0) return kLocateHandOffNotWritten;
+
+  char appName[kPathBufferSize];
+  char appFolder[kPathBufferSize];
+  char parentFolder[kPathBufferSize];
+  if (SplitPath(path, appName, appFolder, parentFolder)) {
+    result = WriteHandOffFiles(directory, appName, appFolder, parentFolder);
+    close(directory);
+    if (result == noErr) result = OpenInstallerPackage();
+  } else {
+    close(directory);
+  }
+  return result;
 }
