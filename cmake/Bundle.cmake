@@ -3,7 +3,11 @@ set(UPDATE_APP ${CMAKE_BINARY_DIR}/Update.app)
 
 add_executable(Update main.cpp platform/backends/StartAtLoad.cpp)
 target_compile_options(Update PRIVATE ${UPDATE_WARNINGS})
+# The whole toolbox goes in, not only what the updater calls: the backend
+# modules may call any of it.
 target_link_libraries(Update PRIVATE hiframework)
+target_link_options(Update PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:toolbox>"
+                    "LINKER:--no-whole-archive")
 # The backend modules in Contents/PlugIns/ call back into the toolbox.
 set_target_properties(Update PROPERTIES ENABLE_EXPORTS ON
                                         RUNTIME_OUTPUT_DIRECTORY ${UPDATE_APP}/Contents/MacOS)
