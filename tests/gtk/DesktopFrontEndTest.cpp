@@ -208,8 +208,9 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
   fs::create_directories(apps / "Games/Old");
   WriteFile(apps / "Read Me.txt", "hello\n");
   DesktopResult run =
-      Run("click Locate Velmara\ndump\nactivate-row Games\ndump\nclick Enclosing Folder\n"
-          "select-row Velmara.app\ndump\nclick Choose\n");
+      Run("click Locate Velmara\ndump\nactivate-row Games\ndump\nclick Applications\n"
+          "activate-row Games\nclick Enclosing Folder\nselect-row Velmara.app\ndump\n"
+          "click Choose\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
 
   std::vector<std::string> start = {
@@ -233,7 +234,7 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
   EXPECT_EQ(bar[bar.size() - 2], "  button \"Cancel\"");
   EXPECT_EQ(bar[bar.size() - 1], "  button \"Choose\" default disabled");
 
-  // Into Games, and back.
+  // Into Games, and back by the path bar and by the enclosing folder's button.
   std::vector<std::string> games = run.Window("window \"Choose\" modal", 1);
   EXPECT_NE(std::find(games.begin(), games.end(), "  button \"Games\""), games.end());
   EXPECT_NE(std::find(games.begin(), games.end(), "  row \"Old\" folder"), games.end());

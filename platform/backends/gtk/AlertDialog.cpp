@@ -106,6 +106,7 @@ DialogItemIndex GtkBackend::RunAlert(const AlertModel& alert) {
     if (each.item == alert.defaultItem) defaultButton = button;
   }
   if (defaultButton != nullptr) {
+    gtk_style_context_add_class(gtk_widget_get_style_context(defaultButton), "suggested-action");
     gtk_widget_grab_default(defaultButton);
     gtk_widget_grab_focus(defaultButton);
   }

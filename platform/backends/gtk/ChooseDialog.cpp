@@ -87,6 +87,7 @@ ChooseDialog::ChooseDialog(NavBrowser& browser, GtkWindow* parent) : mBrowser(br
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), cancel, kResponseCancel);
   mChoose = gtk_button_new_with_label("Choose");
   gtk_widget_set_can_default(mChoose, TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(mChoose), "suggested-action");
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mChoose, kResponseChoose);
   gtk_dialog_set_default_response(GTK_DIALOG(mDialog), kResponseChoose);
   g_signal_connect(mDialog, "response", G_CALLBACK(OnResponse), this);
@@ -162,7 +163,9 @@ void ChooseDialog::RefillPathBar() {
     at = end + 1;
   }
   for (auto& [label, path] : parts) {
-    GtkWidget* button = gtk_button_new_with_label(Displayed(label).c_str());
+    // The current folder's button stands pressed.
+    GtkWidget* button = gtk_toggle_button_new_with_label(Displayed(label).c_str());
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), path == folder);
     g_object_set_data_full(G_OBJECT(button), "folder", g_strdup(path.c_str()), g_free);
     g_signal_connect(button, "clicked", G_CALLBACK(OnPathButton), this);
     gtk_box_pack_start(GTK_BOX(mPathBar), button, FALSE, FALSE, 0);
@@ -223,9 +226,12 @@ void ChooseDialog::OnPathButton(GtkButton* button, gpointer self) {
   auto* dialog = static_cast<ChooseDialog*>(self);
   auto* folder = static_cast<const char*>(g_object_get_data(G_OBJECT(button), "folder"));
   if (folder == nullptr) return;
-  // The button that is clicked goes with the bar it stands in.
+  // Copied: refilling the bar destroys the button that holds it.
   std::string path = folder;
-  if (path != dialog->mBrowser.folder && dialog->mBrowser.GoTo(path) == noErr) dialog->Refill();
+  if (path != dialog->mBrowser.folder && dialog->mBrowser.GoTo(path) == noErr)
+    dialog->Refill();
+  else
+    dialog->RefillPathBar();
 }
 
 void ChooseDialog::OnDestroy(GtkWidget*, gpointer self) {

@@ -471,6 +471,8 @@ void StartTestHooks(GtkBackend& backend) {
   if (script == nullptr || *script == '\0') return;
   const char* out = std::getenv("TOOLBOX_GTK_TEST_OUT");
   auto* hooks = new Hooks(backend, ReadSteps(script), out ? out : "");
+  // Without the theme's transitions a screenshot shows the state it follows.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   GSource* timer = g_timeout_source_new(kTickMilliseconds);
   // The steps go on inside the modal sessions a step starts.
   g_source_set_can_recurse(timer, TRUE);
