@@ -20,6 +20,7 @@ Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
 }
 
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef) {
+  if (FaultCheck("CFURLCreateFromFSRef") != noErr) return nullptr;
   std::string path;
   if (!FileRefGetPath(fsRef, &path)) return nullptr;
   struct stat status;

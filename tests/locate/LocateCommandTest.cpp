@@ -181,6 +181,34 @@ TEST_F(LocateTest, PerCentSignsAndMissingKeysInTheAlerts) {
       << problem.Text();
 }
 
+TEST_F(LocateTest, EveryWayOutDisposesWhatItMade) {
+  // Each failing step's status becomes the result; the fixture checks that
+  // no string, URL, dialog or descriptor is left behind.
+  fs::path game = Game();
+  struct Case {
+    const char* faults;
+    bool chooses;
+    int code;
+  };
+  const Case cases[] = {
+      {"fail NavGetDefaultDialogCreationOptions -1\n", false, -1},
+      {"fail NavCreateChooseFileDialog -2\n", false, -2},
+      {"fail NavCustomControl -5\n", false, -5},
+      {"fail NavDialogRun -3\n", false, -3},
+      {"fail AEGetNthPtr -1701\n", true, -1701},
+      {"fail CFURLCreateFromFSRef 1\n", true, 1},
+      {"fail LSOpenCFURLRef -10814\n", true, -10814},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.faults);
+    RemoveHandOff();
+    std::string choose = test.chooses ? "choose " + game.string() + "\n" : "";
+    auto run = Locate(std::string(test.faults) + "press 'ok  '\n" + choose + "alert 1\n");
+    EXPECT_TRUE(run.Has(ProblemAlert(test.code))) << run.Text();
+    EXPECT_EQ(run.exitStatus, 0);
+  }
+}
+
 TEST_F(LocateTest, AlertThatCannotBeMadeShowsNothingAndDoesNotQuit) {
   Game();
   auto run = Locate(
