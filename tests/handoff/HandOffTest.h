@@ -11,6 +11,7 @@
 
 #include "CFBundleInternal.h"
 #include "support/GameBundle.h"
+#include "support/HandOffLock.h"
 #include "testing/TestPlane.h"
 
 OSStatus HandOffOriginalApp(char* path);
@@ -72,6 +73,7 @@ class HandOffTest : public ::testing::Test {
     return false;
   }
 
+  support::HandOffLock mLock;  // held from before set-up to after tear-down
   support::ScratchDir mScratch;
   long mBaseline = 0;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/GameBundle.h"
+#include "support/HandOffLock.h"
 #include "support/Updater.h"
 
 namespace locate {
@@ -55,6 +56,7 @@ class LocateTest : public ::testing::Test {
       EXPECT_EQ(alive[0].find(leftover), std::string::npos) << alive[0];
   }
 
+  support::HandOffLock mLock;  // held from before set-up to after tear-down
   support::ScratchDir mScratch;
   fs::path mApplications;
 };
