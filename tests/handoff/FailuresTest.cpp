@@ -102,6 +102,26 @@ TEST_F(HandOffTest, FullDiskIsNotSuccess) {
   EXPECT_FALSE(PackageOpened());
 }
 
+TEST_F(HandOffTest, ReadOnlyDirectory) {
+  fs::create_directory(kDirectory);
+  if (system(("mount -t tmpfs -o ro,size=64k tmpfs " + kDirectory.string() + " 2>/dev/null")
+                 .c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a file system here";
+  OSStatus result = HandOff(kPath);
+  EXPECT_EQ(system(("umount " + kDirectory.string()).c_str()), 0);
+  EXPECT_EQ(result, 4);
+  EXPECT_FALSE(PackageOpened());
+}
+
+TEST_F(HandOffTest, DirectoryOfAnotherUserIsUsed) {
+  fs::create_directory(kDirectory);
+  chmod(kDirectory.c_str(), 0777);
+  if (chown(kDirectory.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give the folder away";
+  EXPECT_EQ(HandOff(kPath), noErr);
+  EXPECT_EQ(HandOffFiles().size(), 5u);
+  EXPECT_TRUE(PackageOpened());
+}
+
 // A copy of the updater's bundle whose installer package is a folder with
 // that Info.plist, a single file, or (neither) missing.
 fs::path BundleWithPackage(const support::ScratchDir& scratch, const std::string& infoPlist,

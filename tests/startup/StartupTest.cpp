@@ -167,6 +167,33 @@ TEST(Startup, MissingOrBrokenSplash) {
   }
 }
 
+TEST(Startup, SplashIsReadByItsBytesNotItsName) {
+  support::ScratchDir scratch;
+  fs::path bundle = support::CopyBundle(scratch);
+  fs::path splash = bundle / "Contents/Resources/Splash.jpg";
+  ASSERT_EQ(std::system(("convert -size 120x60 xc:teal 'png:" + splash.string() + "'").c_str()), 0);
+  ASSERT_EQ(support::ReadFile(splash).substr(1, 3), "PNG");
+  auto run = RunUpdater(bundle, "command 'quit'\n");
+  EXPECT_TRUE(run.Has("  image 'banr' 120x60 scale-to-fit no")) << run.Text();
+}
+
+TEST(Startup, BrokenNibStartsWithoutMenuBarOrWindow) {
+  for (const char* content :
+       {"", "<nib><window name=\"MainWindow\"><frob/></window></nib>", "\x89 not xml at all <<<"}) {
+    SCOPED_TRACE(content);
+    support::ScratchDir scratch;
+    fs::path bundle = support::CopyBundle(scratch);
+    support::WriteFile(bundle / "Contents/Resources/Update.nib", content);
+    // With nothing on the screen, the quit command still reaches the toolbox.
+    auto run = RunUpdater(bundle, "command 'quit'\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.Text();
+    EXPECT_TRUE(run.Starting("window").empty());
+    EXPECT_TRUE(run.Starting("menubar").empty());
+    EXPECT_TRUE(run.Has("quit"));
+    ExpectNothingLeftOver(run);
+  }
+}
+
 TEST(Startup, LargeSplashIsNotScaledDown) {
   support::ScratchDir scratch;
   fs::path bundle = support::CopyBundle(scratch);
