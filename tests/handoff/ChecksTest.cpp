@@ -1,5 +1,7 @@
 // What the hand-off checks before it writes anything: the chosen copy's
 // version and its "GameData".
+#include <plist/plist.h>
+
 #include "HandOffTest.h"
 
 namespace handoff {
@@ -51,6 +53,28 @@ TEST_F(HandOffTest, GameDataMustBeThereAndResolve) {
     EXPECT_EQ(fs::exists(kDirectory), test.expected == noErr);
     EXPECT_EQ(HandOffFiles().size(), test.expected == noErr ? 5u : 0u);
   }
+}
+
+TEST_F(HandOffTest, InfoPlistInOtherFormsOrBroken) {
+  fs::path game = support::MakeGame(mScratch / "binary");
+  support::GameSpec newer;
+  newer.version = "1.0.6";
+  std::string xml = support::InfoPlist(newer);
+  plist_t root = nullptr;
+  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+  ASSERT_NE(root, nullptr);
+  char* binary = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &binary, &length);
+  support::WriteFile(game / "Contents/Info.plist", std::string(binary, length));
+  free(binary);
+  plist_free(root);
+  ASSERT_EQ(support::ReadFile(game / "Contents/Info.plist").substr(0, 6), "bplist");
+  EXPECT_EQ(HandOff(game.string()), 3) << "a binary Info.plist is read as well";
+
+  fs::path broken = support::MakeGame(mScratch / "broken");
+  support::WriteFile(broken / "Contents/Info.plist", "<plist><dict><key>CFBundleVersion</key>");
+  EXPECT_EQ(HandOff(broken.string()), noErr) << "no version reads as 0: the hand-off goes on";
 }
 
 TEST_F(HandOffTest, GameDataOutOfReach) {
