@@ -250,5 +250,14 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
             std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }
 
+TEST_F(DesktopFrontEnd, DoubleClickOnTheGameChoosesIt) {
+  // A package is one item: activating it chooses it rather than opening it.
+  MakeGame(mScratch / "Applications");
+  DesktopResult run = Run("click Locate Velmara\nactivate-row Velmara.app\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+  EXPECT_EQ(ReadFile(mScratch / "opened"),
+            std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg");
+}
+
 }  // namespace
 }  // namespace gtk_test

@@ -180,10 +180,12 @@ void ChooseDialog::UpdateChooseButton() {
 
 void ChooseDialog::Activate(size_t index) {
   if (index >= mBrowser.items.size()) return;
-  const NavItem& item = mBrowser.items[index];
-  if (item.isFolder && !item.isPackage) {
-    if (mBrowser.Open(index) == noErr) Refill();
-    return;
+  // A folder is opened; one the browser will not open (a package shown as
+  // one item) is chosen, as a file is. A folder that cannot be read stays.
+  if (mBrowser.items[index].isFolder) {
+    OSStatus status = mBrowser.Open(index);
+    if (status == noErr) Refill();
+    if (status != paramErr) return;
   }
   if (mBrowser.Select({index})) mBrowser.Choose();
 }

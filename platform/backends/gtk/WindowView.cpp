@@ -140,7 +140,6 @@ void WindowView::Update() {
     auto& shown = mViews[view];
     if (!shown) {
       shown = std::make_unique<ViewWidget>();
-      shown->view = view;
       shown->widget = MakeWidget(view, *shown);
       shown->box = FrameBoxNew();
       gtk_container_add(GTK_CONTAINER(shown->box), shown->widget);

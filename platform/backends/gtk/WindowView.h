@@ -31,7 +31,6 @@ class WindowView {
  private:
   // What one view of the model is shown as.
   struct ViewWidget {
-    OpaqueControlRef* view = nullptr;
     GtkWidget* box = nullptr;  // a FrameBox at the view's place, holding widget
     GtkWidget* widget = nullptr;
     CGImageRef image = nullptr;  // retained while its pixels are shown
