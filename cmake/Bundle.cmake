@@ -1,7 +1,7 @@
 # Assembles build/Update.app, the updater's own bundle.
 set(UPDATE_APP ${CMAKE_BINARY_DIR}/Update.app)
 
-add_executable(Update main.cpp platform/backends/StartAtLoad.cpp)
+add_executable(Update main.cpp platform/backends/StartAtLoad.cpp ${SANITIZER_SOURCES})
 target_compile_options(Update PRIVATE ${UPDATE_WARNINGS})
 # The whole toolbox goes in, not only what the updater calls: the backend
 # modules may call any of it.

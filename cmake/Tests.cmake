@@ -9,14 +9,6 @@ target_compile_definitions(updater_inprocess PRIVATE main=UpdaterMain)
 target_compile_options(updater_inprocess PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(updater_inprocess PUBLIC hiframework)
 
-# The programs a test starts inherit this environment. Under the sanitizers,
-# leaks inside the desktop's own libraries are not ours to report.
-set(TEST_ENVIRONMENT "TOOLBOX_BACKEND=headless")
-if(UPDATE_SANITIZE)
-  list(APPEND TEST_ENVIRONMENT
-       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
-endif()
-
 file(GLOB TEST_AREAS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(area_dir ${TEST_AREAS})
   if(NOT IS_DIRECTORY ${area_dir})
@@ -27,7 +19,7 @@ foreach(area_dir ${TEST_AREAS})
     continue()
   endif()
   get_filename_component(area ${area_dir} NAME)
-  add_executable(test_${area} ${area_sources})
+  add_executable(test_${area} ${area_sources} ${SANITIZER_SOURCES})
   target_compile_options(test_${area} PRIVATE ${UPDATE_WARNINGS})
   target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${area} PRIVATE
@@ -46,5 +38,5 @@ foreach(area_dir ${TEST_AREAS})
     set(lock_properties RESOURCE_LOCK ${lock_name})
   endif()
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}" ${lock_properties})
+                       PROPERTIES ENVIRONMENT "TOOLBOX_BACKEND=headless" ${lock_properties})
 endforeach()
