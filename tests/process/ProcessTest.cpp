@@ -58,7 +58,7 @@ class Child {
 
 // A game bundle whose executable is a copy of sleep; answers its path.
 std::string MakeGameBundle(const std::string& bundle) {
-  MakeBundle(bundle, "APPL", "Vlmr");
+  MakeBundle(bundle, "APPL", "Prcs");
   std::string program = bundle + "/Contents/MacOS/Velmara";
   std::filesystem::copy_file("/bin/sleep", program);
   chmod(program.c_str(), 0755);
@@ -117,7 +117,7 @@ TEST_F(ProcessTest, ChildFromABundleHasItsSignatureUntilItIsReaped) {
   OSErr status;
   ProcessInfoRec info = InfoOf(*psn, name, &fileSpec, &status);
   ASSERT_EQ(status, noErr);
-  EXPECT_EQ(info.processSignature, static_cast<OSType>('Vlmr'));
+  EXPECT_EQ(info.processSignature, static_cast<OSType>('Prcs'));
   EXPECT_EQ(info.processType, static_cast<UInt32>('APPL'));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Velmara");
   EXPECT_EQ(SpecPath(fileSpec), bundle);
@@ -146,7 +146,7 @@ TEST_F(ProcessTest, AnotherUsersProcessIsKnownByItsCommandLine) {
     }
     OSErr status;
     ProcessInfoRec info = InfoOf({1, static_cast<UInt32>(child.pid())}, nullptr, nullptr, &status);
-    _exit(status == noErr && info.processSignature == 'Vlmr' ? 0 : 1);
+    _exit(status == noErr && info.processSignature == 'Prcs' ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(looker, &status, 0), looker);
