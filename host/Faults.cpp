@@ -14,7 +14,7 @@ struct Fault {
 
 struct FaultState {
   std::mutex mutex;
-  std::map<std::string, Fault> faults;
+  std::map<std::string, Fault, std::less<>> faults;  // looked up by name without a copy
   std::function<void(const char*, OSStatus)> listener;
 };
 

@@ -1,5 +1,6 @@
 #include "events/Delivery.h"
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -11,9 +12,43 @@ struct Step {
   uint64_t targetSerial;
 };
 
+// The steps of one walk. A delivery is made for every click and command, so
+// the usual short chain lives inside the walk itself, on the stack; only a
+// chain longer than that spills its remainder onto the heap.
+class StepList {
+ public:
+  // The inline steps are left unset: a walk writes each before it reads it.
+  StepList() {}
+  size_t size() const { return mCount; }
+  const Step& operator[](size_t index) const {
+    return index < kInline ? mInline[index] : mSpill[index - kInline];
+  }
+  // False when memory ran out.
+  bool push_back(const Step& step) {
+    if (mCount < kInline) {
+      mInline[mCount++] = step;
+      return true;
+    }
+    try {
+      mSpill.push_back(step);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    ++mCount;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kInline = 24;
+  Step mInline[kInline];
+  size_t mCount = 0;
+  std::vector<Step> mSpill;
+};
+
 struct Walk {
+  explicit Walk(EventRef inEvent) : event(inEvent) {}
   EventRef event;
-  std::vector<Step> steps;
+  StepList steps;
 };
 
 int gDeliveryDepth = 0;
@@ -23,13 +58,14 @@ bool Propagates(UInt32 eventClass) {
   return eventClass == kEventClassCommand;
 }
 
-void AddTargetSteps(Walk& walk, OpaqueEventTargetRef* target) {
+bool AddTargetSteps(Walk& walk, OpaqueEventTargetRef* target) {
   UInt32 eventClass = walk.event->eventClass;
   UInt32 eventKind = walk.event->eventKind;
   for (OpaqueEventHandlerRef* handler : target->handlers) {
-    if (handler->Wants(eventClass, eventKind)) walk.steps.push_back({handler, 0});
+    if (handler->Wants(eventClass, eventKind) && !walk.steps.push_back({handler, 0})) return false;
   }
-  if (target->standardHandler != nullptr) walk.steps.push_back({nullptr, target->serial});
+  if (target->standardHandler != nullptr) return walk.steps.push_back({nullptr, target->serial});
+  return true;
 }
 
 }  // namespace
@@ -58,19 +94,22 @@ static OSStatus Continue(Walk& walk, size_t from) {
 }
 
 OSStatus DeliverEvent(EventRef event, EventTargetRef target) {
-  Walk walk{event, {}};
+  Walk walk(event);
   for (OpaqueEventTargetRef* at = target; at != nullptr; at = at->parent) {
-    AddTargetSteps(walk, at);
+    if (!AddTargetSteps(walk, at)) return memFullErr;
     if (!Propagates(event->eventClass)) break;
   }
-  RetainEvent(event);
+  // The walk holds the event while it runs, so a handler that releases the
+  // sender's reference cannot free it under the walk. The hold is taken and
+  // given back here, so it never shows among the outstanding retains.
+  ++event->retainCount;
   ++gDeliveryDepth;
   OSStatus status = Continue(walk, 0);
   if (--gDeliveryDepth == 0) {
     for (OpaqueEventHandlerRef* handler : gPendingFree) delete handler;
     gPendingFree.clear();
   }
-  ReleaseEvent(event);
+  if (--event->retainCount == 0) delete event;
   return status;
 }
 

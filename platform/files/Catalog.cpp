@@ -127,7 +127,7 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
   std::string path;
   if (!FileRefGetPath(ref, &path)) return paramErr;
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return fnfErr;
+  if (!FileRefNotedStatus(ref, &status) && lstat(path.c_str(), &status) != 0) return fnfErr;
   FSVolumeRefNum volume = VolumeForItem(status, path);
   bool isFolder = S_ISDIR(status.st_mode);
 

@@ -152,6 +152,32 @@ bool FileRefGetPath(const FSRef* ref, std::string* path) {
   return true;
 }
 
+namespace {
+
+struct NotedStatus {
+  bool set = false;
+  UInt8 key[16];  // the reference's identifying words
+  struct stat status;
+};
+
+thread_local NotedStatus tNoted;
+
+}  // namespace
+
+void FileRefNoteStatus(const FSRef* ref, const struct stat* status) {
+  tNoted.set = ref != nullptr && status != nullptr;
+  if (!tNoted.set) return;
+  std::memcpy(tNoted.key, ref->hidden, sizeof tNoted.key);
+  tNoted.status = *status;
+}
+
+bool FileRefNotedStatus(const FSRef* ref, struct stat* status) {
+  if (!tNoted.set || ref == nullptr || std::memcmp(tNoted.key, ref->hidden, sizeof tNoted.key) != 0)
+    return false;
+  *status = tNoted.status;
+  return true;
+}
+
 UInt32 NodeIDFor(const struct stat& status, const std::string& path) {
   if (path == "/") return fsRtDirID;
   Tables& tables = TheTables();
@@ -192,23 +218,29 @@ OSErr FolderPathForID(UInt32 folderID, std::string* path) {
   return noErr;
 }
 
-FSVolumeRefNum VolumeForDevice(dev_t device, const std::string& path) {
+FSVolumeRefNum VolumeForDevice(dev_t device, std::string_view path) {
   Tables& tables = TheTables();
   std::lock_guard<std::mutex> guard(tables.lock);
   for (size_t i = 0; i < tables.volumes.size(); ++i) {
     if (tables.volumes[i].device == device) {
-      tables.volumes[i].path = path;
+      // Asked for every item a listing shows: most often the same folder again.
+      if (tables.volumes[i].path != path) tables.volumes[i].path.assign(path);
       return static_cast<FSVolumeRefNum>(kFirstVolume - static_cast<int>(i));
     }
   }
-  tables.volumes.push_back(Volume{device, path});
+  tables.volumes.push_back(Volume{device, std::string(path)});
   return static_cast<FSVolumeRefNum>(kFirstVolume - static_cast<int>(tables.volumes.size() - 1));
 }
 
 FSVolumeRefNum VolumeForItem(const struct stat& status, const std::string& path) {
   // The folder is what the volume's later statvfs looks at: a link or file
   // could be gone by then, and a link would be followed to another device.
-  return VolumeForDevice(status.st_dev, S_ISDIR(status.st_mode) ? path : ParentPath(path));
+  if (S_ISDIR(status.st_mode)) return VolumeForDevice(status.st_dev, path);
+  size_t slash = path.rfind('/');
+  std::string_view parent = slash == std::string::npos || slash == 0
+                                ? std::string_view("/")
+                                : std::string_view(path).substr(0, slash);
+  return VolumeForDevice(status.st_dev, parent);
 }
 
 OSErr VolumeLookup(FSVolumeRefNum volume, dev_t* device, std::string* pathOnIt) {

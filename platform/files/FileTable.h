@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 // An absolute path with "." and ".." and repeated or trailing '/' taken out,
 // without following links; a relative one is taken from the current
@@ -22,6 +23,14 @@ void FileRefMake(const std::string& path, FSRef* ref);
 // False for a reference this table did not make.
 bool FileRefGetPath(const FSRef* ref, std::string* path);
 
+// A lister that has just looked at an item (lstat) notes what it saw while it
+// hands the item's reference to a callback, so that the callback's questions
+// about that item are answered from the same look instead of a second one.
+// For this thread only; a null ref forgets it.
+void FileRefNoteStatus(const FSRef* ref, const struct stat* status);
+// The noted status when ref is the reference noted on this thread.
+bool FileRefNotedStatus(const FSRef* ref, struct stat* status);
+
 // The ID of the item that status describes (by device and inode), noting
 // path as where it is. The root folder "/" is fsRtDirID.
 UInt32 NodeIDFor(const struct stat& status, const std::string& path);
@@ -30,7 +39,7 @@ UInt32 NodeIDFor(const struct stat& status, const std::string& path);
 OSErr FolderPathForID(UInt32 folderID, std::string* path);
 
 // The volume number of a device, noting folder as a folder on it.
-FSVolumeRefNum VolumeForDevice(dev_t device, const std::string& folder);
+FSVolumeRefNum VolumeForDevice(dev_t device, std::string_view folder);
 // The volume of the item at path that lstat described.
 FSVolumeRefNum VolumeForItem(const struct stat& status, const std::string& path);
 // nsvErr for a number this table did not give.

@@ -32,6 +32,27 @@ FlagsCache& TheCache() {
   return *cache;
 }
 
+// The listing under way on this thread, if any: whether it has looked at the
+// mount table yet, and the devices it has found present (a listing meets few).
+struct Listing {
+  int depth = 0;
+  bool mountsChecked = false;
+  dev_t present[8];
+  int presentCount = 0;
+
+  bool IsPresent(dev_t device) const {
+    for (int i = 0; i < presentCount; ++i) {
+      if (present[i] == device) return true;
+    }
+    return false;
+  }
+  void NotePresent(dev_t device) {
+    if (depth > 0 && presentCount < 8) present[presentCount++] = device;
+  }
+};
+
+thread_local Listing tListing;
+
 void DropIfMountsChanged(FlagsCache& cache) {
   if (cache.mounts < 0) {
     cache.mounts = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
@@ -47,10 +68,13 @@ void DropIfMountsChanged(FlagsCache& cache) {
   if (poll(&watch, 1, 0) > 0 && (watch.revents & (POLLPRI | POLLERR))) cache.flags.clear();
 }
 
-OSErr VolumeFlags(dev_t device, const std::string& folder, UInt16* flags) {
+// The flags of the volume on device; folder (on it) is looked up from the
+// volume number when it is empty and the flags must be read.
+OSErr VolumeFlags(FSVolumeRefNum volume, dev_t device, std::string& folder, UInt16* flags) {
   FlagsCache& cache = TheCache();
   std::lock_guard<std::mutex> guard(cache.lock);
-  DropIfMountsChanged(cache);
+  if (tListing.depth == 0 || !tListing.mountsChecked) DropIfMountsChanged(cache);
+  if (tListing.depth > 0) tListing.mountsChecked = true;
   auto forced = cache.lockedForTesting.find(device);
   if (forced != cache.lockedForTesting.end()) {
     *flags = forced->second ? kFSVolFlagSoftwareLockedMask : 0;
@@ -61,6 +85,7 @@ OSErr VolumeFlags(dev_t device, const std::string& folder, UInt16* flags) {
     *flags = found->second;
     return noErr;
   }
+  if (folder.empty() && VolumeLookup(volume, nullptr, &folder) != noErr) return nsvErr;
   struct statvfs info;
   ++cache.reads;
   if (statvfs(folder.c_str(), &info) != 0) return nsvErr;
@@ -82,6 +107,17 @@ std::string MountRoot(dev_t device, const std::string& folder) {
 }
 
 }  // namespace
+
+VolumeListingScope::VolumeListingScope() : mOuterDepth(tListing.depth) {
+  if (tListing.depth++ == 0) {
+    tListing.mountsChecked = false;
+    tListing.presentCount = 0;
+  }
+}
+
+VolumeListingScope::~VolumeListingScope() {
+  tListing.depth = mOuterDepth;
+}
 
 long VolumeFlagsReadCount() {
   FlagsCache& cache = TheCache();
@@ -110,13 +146,24 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
   if (volumeIndex != 0) return nsvErr;
   dev_t device;
   std::string folder;
-  if (OSErr error = VolumeLookup(volume, &device, &folder)) return error;
-  struct stat status;
-  if (stat(folder.c_str(), &status) != 0 || status.st_dev != device) return nsvErr;
+  // A listing that has found the device present needs the folder only to
+  // read flags not yet kept.
+  if (OSErr error = VolumeLookup(volume, &device, nullptr)) return error;
+  bool present = tListing.IsPresent(device);
+  bool flagsOnly = (info == nullptr || (whichInfo & (kFSVolInfoSizes | kFSVolInfoBlocks)) == 0) &&
+                   volumeName == nullptr && rootDirectory == nullptr;
+  if (!present || !flagsOnly) {
+    if (OSErr error = VolumeLookup(volume, &device, &folder)) return error;
+  }
+  if (!present) {
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0 || status.st_dev != device) return nsvErr;
+    tListing.NotePresent(device);
+  }
 
   if (info != nullptr) {
     if (whichInfo & kFSVolInfoFlags) {
-      if (OSErr error = VolumeFlags(device, folder, &info->flags)) return error;
+      if (OSErr error = VolumeFlags(volume, device, folder, &info->flags)) return error;
     }
     if (whichInfo & (kFSVolInfoSizes | kFSVolInfoBlocks)) {
       struct statvfs space;

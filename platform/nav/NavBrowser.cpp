@@ -1,12 +1,16 @@
 #include "nav/NavBrowser.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "CFBundleInternal.h"
+#include "files/FileTable.h"
+#include "files/Volumes.h"
 
 namespace {
 
@@ -27,17 +31,26 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Describes one entry as the toolbox describes items to the filter.
-bool Describe(const std::string& folder, const std::string& name, NavItem* item) {
+// Describes one entry of the open folder as the toolbox describes items to
+// the filter; seen gets the entry's own status (a link is not followed).
+// One look per entry, a second only for a link; of a folder, only a package
+// (one with a Contents folder) has its property list read.
+bool Describe(int folderFd, const std::string& folder, const char* name, NavItem* item,
+              struct stat* seen) {
+  if (fstatat(folderFd, name, seen, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  struct stat followed = *seen;
+  // A dangling link is described as the link itself.
+  if (S_ISLNK(seen->st_mode) && fstatat(folderFd, name, &followed, 0) != 0) followed = *seen;
   item->name = name;
   item->path = Join(folder, name);
-  struct stat info;
-  if (stat(item->path.c_str(), &info) != 0 && lstat(item->path.c_str(), &info) != 0) return false;
-  item->isFolder = S_ISDIR(info.st_mode);
+  item->isFolder = S_ISDIR(followed.st_mode);
   item->type = item->creator = kUnknownType;
   if (item->isFolder) {
-    __CFBundleGetPackageInfoAtPath(item->path.c_str(), &item->type, &item->creator);
-    item->isPackage = HasPackageExtension(name) || item->type != kUnknownType;
+    std::string contents = item->name + "/Contents";
+    struct stat inner;
+    if (fstatat(folderFd, contents.c_str(), &inner, 0) == 0 && S_ISDIR(inner.st_mode))
+      __CFBundleGetPackageInfoAtPath(item->path.c_str(), &item->type, &item->creator);
+    item->isPackage = HasPackageExtension(item->name) || item->type != kUnknownType;
   }
   return true;
 }
@@ -68,24 +81,34 @@ bool NameBefore(const NavItem& a, const NavItem& b) {
 OSStatus NavBrowser::GoTo(const std::string& folderPath) {
   std::string target = folderPath;
   while (target.size() > 1 && target.back() == '/') target.pop_back();
-  DIR* directory = opendir(target.c_str());
-  if (directory == nullptr) return fnfErr;
+  int folderFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return fnfErr;
+  DIR* directory = fdopendir(folderFd);
+  if (directory == nullptr) {
+    close(folderFd);
+    return fnfErr;
+  }
+  // References name items by absolute, normalized paths, as FSPathMakeRef
+  // makes them; the entry was just looked at, so it is not looked for again.
+  std::string referenceFolder = filter != nullptr ? NormalizePath(target.c_str()) : std::string();
+  VolumeListingScope listing;
   std::vector<NavItem> listed;
   while (dirent* entry = readdir(directory)) {
-    std::string name = entry->d_name;
     // Invisible items, as the Finder hides them.
-    if (name.empty() || name[0] == '.') continue;
+    if (entry->d_name[0] == '\0' || entry->d_name[0] == '.') continue;
     NavItem item;
-    if (!Describe(target, name, &item)) continue;
+    struct stat seen;
+    if (!Describe(folderFd, target, entry->d_name, &item, &seen)) continue;
     if (filter != nullptr) {
+      if (referenceFolder.empty()) continue;
       FSRef reference;
-      if (FSPathMakeRef(reinterpret_cast<const UInt8*>(item.path.c_str()), &reference, nullptr) !=
-          noErr)
-        continue;
+      FileRefMake(Join(referenceFolder, item.name), &reference);
       AEDesc descriptor{typeNull, nullptr};
       if (AECreateDesc(typeFSRef, &reference, sizeof reference, &descriptor) != noErr) continue;
       NavFileOrFolderInfo info = FilterInfo(item);
+      FileRefNoteStatus(&reference, &seen);
       bool shown = filter(&descriptor, &info, clientData, kNavFilteringBrowserList);
+      FileRefNoteStatus(nullptr, nullptr);
       AEDisposeDesc(&descriptor);
       if (!shown) continue;
     }
