@@ -141,17 +141,8 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   fs::path script = scratch / "steps", out = scratch / "shown", errors = scratch / "stderr";
   WriteFile(script, steps);
   fs::remove(out);
-  std::map<std::string, std::string> environment;
-  for (char** each = environ; *each != nullptr; ++each) {
-    std::string entry = *each;
-    size_t equals = entry.find('=');
-    if (equals == std::string::npos) continue;
-    std::string name = entry.substr(0, equals);
-    if (name.rfind("TOOLBOX_", 0) == 0 || name == "LANG" || name.rfind("LC_", 0) == 0 ||
-        name == "WAYLAND_DISPLAY")
-      continue;
-    environment[name] = entry.substr(equals + 1);
-  }
+  std::map<std::string, std::string> environment = BaseEnvironment();
+  environment.erase("WAYLAND_DISPLAY");
   environment["DISPLAY"] = display;
   environment["GDK_BACKEND"] = "x11";
   // No session bus is needed: no accessibility bridge, settings in memory.
@@ -164,44 +155,10 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   environment["TOOLBOX_BACKEND"] = "gtk";
   environment["TOOLBOX_GTK_TEST_SCRIPT"] = script.string();
   environment["TOOLBOX_GTK_TEST_OUT"] = out.string();
-  for (auto& [name, value] : settings) {
-    if (value.empty())
-      environment.erase(name);
-    else
-      environment[name] = value;
-  }
-  std::vector<std::string> entries;
-  for (auto& [name, value] : environment) entries.push_back(name + "=" + value);
-  std::vector<char*> envp = Pointers(entries);
-
-  std::string program = std::string(UPDATE_BUNDLE) + "/Contents/MacOS/Update";
-  std::vector<std::string> args{program};
-  std::vector<char*> argv = Pointers(args);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ApplySettings(environment, settings);
   DesktopResult result;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    // A guard against a hang, far beyond any run: the hooks end a run whose
-    // steps do not fit long before.
-    int status = 0;
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > giveUp) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::istringstream shown(ReadFile(out));
-  for (std::string line; std::getline(shown, line);) result.lines.push_back(line);
+  result.exitStatus = SpawnUpdater(UPDATE_BUNDLE, environment, errors);
+  result.lines = Lines(ReadFile(out));
   result.stderrText = ReadFile(errors);
   return result;
 }

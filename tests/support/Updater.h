@@ -3,16 +3,19 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -89,14 +92,9 @@ struct Run {
   }
 };
 
-// Runs the updater of `bundle` on the script, with the environment's
-// TOOLBOX_ settings replaced by `settings` (an empty value unsets one).
-inline Run RunUpdater(const fs::path& bundle, const std::string& script,
-                      std::map<std::string, std::string> settings = {}) {
-  ScratchDir scratch;
-  fs::path scriptPath = scratch / "script", transcriptPath = scratch / "transcript",
-           errorPath = scratch / "stderr";
-  WriteFile(scriptPath, script);
+// This process's environment without the updater's own settings (TOOLBOX_*)
+// and the locale, so that a test says all of them itself.
+inline std::map<std::string, std::string> BaseEnvironment() {
   std::map<std::string, std::string> environment;
   for (char** each = environ; *each != nullptr; ++each) {
     std::string entry = *each;
@@ -106,15 +104,28 @@ inline Run RunUpdater(const fs::path& bundle, const std::string& script,
     if (name.rfind("TOOLBOX_", 0) == 0 || name == "LANG" || name.rfind("LC_", 0) == 0) continue;
     environment[name] = entry.substr(equals + 1);
   }
-  environment["TOOLBOX_BACKEND"] = "headless";
-  environment["TOOLBOX_SCRIPT"] = scriptPath.string();
-  environment["TOOLBOX_TRANSCRIPT"] = transcriptPath.string();
+  return environment;
+}
+
+// Sets each of `settings` in the environment; an empty value unsets one.
+inline void ApplySettings(std::map<std::string, std::string>& environment,
+                          const std::map<std::string, std::string>& settings) {
   for (auto& [name, value] : settings) {
-    if (value.empty())
+    if (value.empty()) {
       environment.erase(name);
-    else
+    } else {
       environment[name] = value;
+    }
   }
+}
+
+// Runs the updater of `bundle` with that environment, standard input from
+// /dev/null and standard error into a file, and answers its exit status
+// (128 + the signal when a signal ended it). A run that hangs far beyond any
+// test's need is killed.
+inline int SpawnUpdater(const fs::path& bundle,
+                        const std::map<std::string, std::string>& environment,
+                        const fs::path& errorPath) {
   std::vector<std::string> entries;
   for (auto& [name, value] : environment) entries.push_back(name + "=" + value);
   std::vector<char*> envp;
@@ -129,15 +140,47 @@ inline Run RunUpdater(const fs::path& bundle, const std::string& script,
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  Run run;
+  int exitStatus = -1;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  std::istringstream transcript(ReadFile(transcriptPath));
-  for (std::string line; std::getline(transcript, line);) run.lines.push_back(line);
+  return exitStatus;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream input(text);
+  for (std::string line; std::getline(input, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs the updater of `bundle` headless on the script, with the environment's
+// TOOLBOX_ and locale settings replaced by `settings` (an empty value unsets one).
+inline Run RunUpdater(const fs::path& bundle, const std::string& script,
+                      std::map<std::string, std::string> settings = {}) {
+  ScratchDir scratch;
+  fs::path scriptPath = scratch / "script", transcriptPath = scratch / "transcript",
+           errorPath = scratch / "stderr";
+  WriteFile(scriptPath, script);
+  std::map<std::string, std::string> environment = BaseEnvironment();
+  environment["TOOLBOX_BACKEND"] = "headless";
+  environment["TOOLBOX_SCRIPT"] = scriptPath.string();
+  environment["TOOLBOX_TRANSCRIPT"] = transcriptPath.string();
+  ApplySettings(environment, settings);
+  Run run;
+  run.exitStatus = SpawnUpdater(bundle, environment, errorPath);
+  run.lines = Lines(ReadFile(transcriptPath));
   run.stderrText = ReadFile(errorPath);
   return run;
 }
