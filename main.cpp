@@ -132,6 +132,9 @@ void MainWindow::Create() {
   DrawSplash(window->mWindow);
   FillInText(window->mWindow);
   window->Show();
+  // Without a window (the nib could not be opened, or had no such window)
+  // nothing can ever close the object: it would only be lost.
+  if (window->mWindow == NULL) delete window;
 }
 
 void DrawSplash(WindowRef window) {

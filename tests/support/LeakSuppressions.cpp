@@ -19,3 +19,7 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libX11.so\n"
          "leak:libgdk_pixbuf-2.0.so\n";
 }
+
+// Matched suppressions are not worth a report on standard error, which the
+// tests read.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
