@@ -1,15 +1,28 @@
-// Named counts kept by the managers for the test plane.
+// Named counts kept by the managers for the test plane. They are touched on
+// every event delivery, so a count is found by the address of its name first
+// (callers pass string literals), by the text only when that fails, and is
+// kept in an atomic: no lock and no allocation on the way.
 #include "Counters.h"
 
-#include <map>
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 
 namespace {
 
+constexpr int kMaxCounters = 64;
+
+struct Counter {
+  std::atomic<const char*> key{nullptr};
+  std::string name;
+  std::atomic<long> value{0};
+};
+
 struct CounterState {
-  std::mutex mutex;
-  std::map<std::string, long> counts;
+  std::mutex mutex;  // only for adding a counter
+  Counter counters[kMaxCounters];
+  std::atomic<int> used{0};
 };
 
 CounterState& State() {
@@ -17,19 +30,40 @@ CounterState& State() {
   return *state;
 }
 
+Counter* Find(CounterState& state, const char* name) {
+  int used = state.used.load(std::memory_order_acquire);
+  for (int i = 0; i < used; ++i) {
+    if (state.counters[i].key.load(std::memory_order_relaxed) == name) return &state.counters[i];
+  }
+  for (int i = 0; i < used; ++i) {
+    if (state.counters[i].name == name) return &state.counters[i];
+  }
+  return nullptr;
+}
+
+Counter* FindOrAdd(CounterState& state, const char* name) {
+  if (Counter* counter = Find(state, name)) return counter;
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (Counter* counter = Find(state, name)) return counter;
+  int used = state.used.load(std::memory_order_relaxed);
+  if (used == kMaxCounters) return nullptr;
+  Counter& counter = state.counters[used];
+  counter.name = name;
+  counter.key.store(name, std::memory_order_relaxed);
+  state.used.store(used + 1, std::memory_order_release);
+  return &counter;
+}
+
 }  // namespace
 
 void CounterAdd(const char* name, long delta) {
   if (name == nullptr) return;
-  CounterState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.counts[name] += delta;
+  if (Counter* counter = FindOrAdd(State(), name))
+    counter->value.fetch_add(delta, std::memory_order_relaxed);
 }
 
 long CounterGet(const char* name) {
   if (name == nullptr) return 0;
-  CounterState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  auto found = state.counts.find(name);
-  return found == state.counts.end() ? 0 : found->second;
+  Counter* counter = Find(State(), name);
+  return counter == nullptr ? 0 : counter->value.load(std::memory_order_relaxed);
 }

@@ -1,6 +1,7 @@
 // The registry of injected failures, by platform call name.
 #include "Faults.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -16,6 +17,9 @@ struct FaultState {
   std::mutex mutex;
   std::map<std::string, Fault, std::less<>> faults;  // looked up by name without a copy
   std::function<void(const char*, OSStatus)> listener;
+  // How many faults are armed: with none, a check returns at once, without
+  // the lock. Every platform call asks, on every event delivery.
+  std::atomic<size_t> armed{0};
 };
 
 FaultState& State() {
@@ -30,20 +34,23 @@ void FaultInject(const std::string& name, OSStatus status, int count, int skip) 
   std::lock_guard<std::mutex> lock(state.mutex);
   if (count == 0) {
     state.faults.erase(name);
-    return;
+  } else {
+    state.faults[name] = Fault{status, count, skip < 0 ? 0 : skip};
   }
-  state.faults[name] = Fault{status, count, skip < 0 ? 0 : skip};
+  state.armed.store(state.faults.size(), std::memory_order_relaxed);
 }
 
 void FaultClearAll() {
   FaultState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.faults.clear();
+  state.armed.store(0, std::memory_order_relaxed);
 }
 
 OSStatus FaultCheck(const char* name) {
   if (name == nullptr) return noErr;
   FaultState& state = State();
+  if (state.armed.load(std::memory_order_relaxed) == 0) return noErr;
   OSStatus status;
   std::function<void(const char*, OSStatus)> listener;
   {
@@ -56,7 +63,10 @@ OSStatus FaultCheck(const char* name) {
       return noErr;
     }
     status = fault.status;
-    if (fault.count > 0 && --fault.count == 0) state.faults.erase(found);
+    if (fault.count > 0 && --fault.count == 0) {
+      state.faults.erase(found);
+      state.armed.store(state.faults.size(), std::memory_order_relaxed);
+    }
     listener = state.listener;
   }
   // Called outside the lock: the listener may well ask the registry again.
