@@ -58,8 +58,10 @@ Counter* FindOrAdd(CounterState& state, const char* name) {
 
 void CounterAdd(const char* name, long delta) {
   if (name == nullptr) return;
+  // The toolbox counts on its one thread: a plain add, no locked instruction.
   if (Counter* counter = FindOrAdd(State(), name))
-    counter->value.fetch_add(delta, std::memory_order_relaxed);
+    counter->value.store(counter->value.load(std::memory_order_relaxed) + delta,
+                         std::memory_order_relaxed);
 }
 
 long CounterGet(const char* name) {
