@@ -606,16 +606,14 @@ static int OpenHandOffFile(int directory, const char* name) {
   return file;
 }
 
-// Writes one line and closes the file; false when any of it failed.
-static bool WriteHandOffLine(int file, const char* text, bool asFormat) {
-  FILE* stream = fdopen(file, "w");
-  if (stream == NULL) {
-    close(file);
-    return false;
-  }
-  bool written = asFormat ? fprintf(stream, "%s\n", text) >= 0
-                          : fwrite(text, 1, strlen(text), stream) == strlen(text);
-  bool closed = fclose(stream) == 0;
+// Writes one line, its text and a line feed, in one write, and closes the
+// file; false when any of it failed (a full disk, a file-size limit).
+static bool WriteHandOffLine(int file, const char* text) {
+  char line[kPathBufferSize + 1];
+  int length = snprintf(line, sizeof(line), "%s\n", text);
+  bool written = length > 0 && static_cast<size_t>(length) < sizeof(line) &&
+                 write(file, line, length) == length;
+  bool closed = close(file) == 0;
   return written && closed;
 }
 
@@ -683,10 +681,10 @@ OSStatus WriteHandOffFiles(int directory, const char* appName, const char* appFo
   for (int i = 0; i < kHandOffFileCount; ++i) fchmod(files[i], 0666);
 
   const char* const lines[kHandOffFileCount] = {appName, appFolder, parentFolder, kGameBundleName,
-                                                kGameDataName "\n"};
+                                                kGameDataName};
   for (int i = 0; i < kHandOffFileCount; ++i) {
     // A full disk or a file-size limit must not hand the installer cut files.
-    if (!WriteHandOffLine(files[i], lines[i], i != kGameDataFile)) {
+    if (!WriteHandOffLine(files[i], lines[i])) {
       for (int later = i + 1; later < kHandOffFileCount; ++later) close(files[later]);
       return kLocateHandOffNotWritten;
     }
