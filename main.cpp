@@ -403,14 +403,14 @@ OSStatus LocateOriginalApp() {
 // Points the dialog at a folder given by volume and folder ID.
 static OSErr SetDialogLocation(NavDialogRef dialog, FSVolumeRefNum volume, SInt32 folderID) {
   static const unsigned char kEmptyName[1] = {0};
-  FSSpec specification;
-  OSErr error = FSMakeFSSpec(volume, folderID, kEmptyName, &specification);
+  FSSpec fsSpec;
+  OSErr error = FSMakeFSSpec(volume, folderID, kEmptyName, &fsSpec);
   if (error != noErr) return error;
 
   AEDesc location;
   location.descriptorType = typeNull;
   location.dataHandle = NULL;
-  error = AECreateDesc(typeFSS, &specification, sizeof(specification), &location);
+  error = AECreateDesc(typeFSS, &fsSpec, sizeof(fsSpec), &location);
   if (error != noErr) return error;
   error = NavCustomControl(dialog, kNavCtlSetLocation, &location);
   AEDisposeDesc(&location);

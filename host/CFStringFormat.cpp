@@ -23,7 +23,7 @@ constexpr long kMaxField = 1 << 20;
 
 enum class Length { kNone, kChar, kShort, kLong };
 
-struct Spec {
+struct Directive {
   std::string flags;
   long width = -1;
   long precision = -1;
@@ -109,40 +109,40 @@ class Formatter {
   bool Conversion(size_t& i) {
     std::optional<CFIndex> position;
     if (!Position(i, position)) return false;
-    Spec spec;
+    Directive directive;
     while (!AtEnd(i) && std::string_view("-+ #0").find(format_[i]) != std::string_view::npos) {
-      spec.flags += format_[i++];
+      directive.flags += format_[i++];
     }
     if (!AtEnd(i) && format_[i] == '*') {
       ++i;
-      if (!StarValue(i, spec.width)) return false;
-      if (spec.width < 0) {
-        spec.flags += '-';
-        spec.width = -spec.width;
+      if (!StarValue(i, directive.width)) return false;
+      if (directive.width < 0) {
+        directive.flags += '-';
+        directive.width = -directive.width;
       }
     } else if (!AtEnd(i) && IsDigit(format_[i])) {
-      if (!Number(i, spec.width)) return false;
+      if (!Number(i, directive.width)) return false;
     }
     if (!AtEnd(i) && format_[i] == '.') {
       ++i;
       if (!AtEnd(i) && format_[i] == '*') {
         ++i;
-        if (!StarValue(i, spec.precision)) return false;
-        if (spec.precision < 0) spec.precision = -1;  // as if omitted
-      } else if (!Number(i, spec.precision)) {
+        if (!StarValue(i, directive.precision)) return false;
+        if (directive.precision < 0) directive.precision = -1;  // as if omitted
+      } else if (!Number(i, directive.precision)) {
         return false;
       }
     }
-    if (!LengthModifier(i, spec.length)) return false;
+    if (!LengthModifier(i, directive.length)) return false;
     if (AtEnd(i)) return false;  // a '%' cut short by the end of the format
-    spec.conversion = format_[i++];
-    if (spec.conversion == '%') {
+    directive.conversion = format_[i++];
+    if (directive.conversion == '%') {
       out_ += '%';
       return true;
     }
     const CFFormatArgument* argument = Argument(position);
     if (argument == nullptr) return false;
-    return Convert(spec, *argument);
+    return Convert(directive, *argument);
   }
 
   bool LengthModifier(size_t& i, Length& length) const {
@@ -183,25 +183,25 @@ class Formatter {
     return text;
   }
 
-  static std::string Pattern(const Spec& spec, const char* conversion) {
-    std::string pattern = "%" + spec.flags;
-    if (spec.width >= 0) pattern += std::to_string(spec.width);
-    if (spec.precision >= 0) pattern += "." + std::to_string(spec.precision);
+  static std::string Pattern(const Directive& directive, const char* conversion) {
+    std::string pattern = "%" + directive.flags;
+    if (directive.width >= 0) pattern += std::to_string(directive.width);
+    if (directive.precision >= 0) pattern += "." + std::to_string(directive.precision);
     return pattern + conversion;
   }
 
   // Text padded and cut by characters, not bytes.
-  void AppendText(const Spec& spec, std::string_view utf8) {
-    if (spec.precision >= 0) {
+  void AppendText(const Directive& directive, std::string_view utf8) {
+    if (directive.precision >= 0) {
       size_t offset = 0;
-      for (long kept = 0; kept < spec.precision && offset < utf8.size(); ++kept) {
+      for (long kept = 0; kept < directive.precision && offset < utf8.size(); ++kept) {
         __CFDecodeUTF8(utf8, offset);
       }
       utf8 = utf8.substr(0, offset);
     }
     long characters = static_cast<long>(__CFCountCodePoints(utf8));
-    long padding = spec.width > characters ? spec.width - characters : 0;
-    bool left = spec.flags.find('-') != std::string::npos;
+    long padding = directive.width > characters ? directive.width - characters : 0;
+    bool left = directive.flags.find('-') != std::string::npos;
     if (!left) out_.append(static_cast<size_t>(padding), ' ');
     out_.append(utf8);
     if (left) out_.append(static_cast<size_t>(padding), ' ');
@@ -212,21 +212,21 @@ class Formatter {
            argument.kind == CFFormatArgument::kUnsigned;
   }
 
-  bool Convert(const Spec& spec, const CFFormatArgument& argument) {
-    switch (spec.conversion) {
+  bool Convert(const Directive& directive, const CFFormatArgument& argument) {
+    switch (directive.conversion) {
       case 'd':
       case 'i':
         if (!Integer(argument)) return false;
-        if (argument.kind == CFFormatArgument::kUnsigned && spec.length != Length::kChar &&
-            spec.length != Length::kShort) {
-          out_ += Printf(Pattern(spec, "llu"), argument.unsignedValue);
+        if (argument.kind == CFFormatArgument::kUnsigned && directive.length != Length::kChar &&
+            directive.length != Length::kShort) {
+          out_ += Printf(Pattern(directive, "llu"), argument.unsignedValue);
         } else {
           long long value = argument.kind == CFFormatArgument::kSigned
                                 ? argument.signedValue
                                 : static_cast<long long>(argument.unsignedValue);
-          if (spec.length == Length::kChar) value = static_cast<signed char>(value);
-          if (spec.length == Length::kShort) value = static_cast<short>(value);
-          out_ += Printf(Pattern(spec, "lld"), value);
+          if (directive.length == Length::kChar) value = static_cast<signed char>(value);
+          if (directive.length == Length::kShort) value = static_cast<short>(value);
+          out_ += Printf(Pattern(directive, "lld"), value);
         }
         return true;
       case 'u':
@@ -234,9 +234,9 @@ class Formatter {
       case 'X':
       case 'o': {
         if (!Integer(argument)) return false;
-        unsigned long long value = Unsigned(spec, argument);
-        const char conversion[] = {'l', 'l', spec.conversion, '\0'};
-        out_ += Printf(Pattern(spec, conversion), value);
+        unsigned long long value = Unsigned(directive, argument);
+        const char conversion[] = {'l', 'l', directive.conversion, '\0'};
+        out_ += Printf(Pattern(directive, conversion), value);
         return true;
       }
       case 'c': {
@@ -244,7 +244,7 @@ class Formatter {
         auto byte = static_cast<unsigned char>(argument.unsignedValue & 0xFF);
         std::string text;
         if (byte != 0) __CFAppendUTF8(text, __CFMacRomanToUnicode(byte));
-        AppendText(Spec{spec.flags, spec.width, -1, spec.length, 's'}, text);
+        AppendText(Directive{directive.flags, directive.width, -1, directive.length, 's'}, text);
         return true;
       }
       case 's': {
@@ -252,9 +252,9 @@ class Formatter {
           return false;
         std::string_view bytes(argument.cString);
         if (__CFIsValidUTF8(bytes)) {
-          AppendText(spec, bytes);
+          AppendText(directive, bytes);
         } else {
-          AppendText(spec, __CFMacRomanToUTF8(bytes));
+          AppendText(directive, __CFMacRomanToUTF8(bytes));
         }
         return true;
       }
@@ -266,13 +266,14 @@ class Formatter {
                        (argument.pointer == nullptr || __CFIsObject(argument.pointer)));
         if (!object) return false;
         if (argument.object == nullptr) {
-          AppendText(spec, "(null)");
+          AppendText(directive, "(null)");
         } else if (const std::string* text =
                        __CFStringGetUTF8(static_cast<CFStringRef>(argument.object))) {
-          AppendText(spec, *text);
+          AppendText(directive, *text);
         } else {
           std::string described = static_cast<const __CFObject*>(argument.object)->Describe();
-          AppendText(spec, __CFIsValidUTF8(described) ? described : __CFMacRomanToUTF8(described));
+          AppendText(directive,
+                     __CFIsValidUTF8(described) ? described : __CFMacRomanToUTF8(described));
         }
         return true;
       }
@@ -285,8 +286,8 @@ class Formatter {
       case 'a':
       case 'A': {
         if (argument.kind != CFFormatArgument::kDouble) return false;
-        const char conversion[] = {spec.conversion, '\0'};
-        out_ += Printf(Pattern(spec, conversion), argument.doubleValue);
+        const char conversion[] = {directive.conversion, '\0'};
+        out_ += Printf(Pattern(directive, conversion), argument.doubleValue);
         return true;
       }
       case 'p': {
@@ -302,7 +303,7 @@ class Formatter {
         }
         char text[32];
         snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(pointer));
-        AppendText(Spec{spec.flags, spec.width, -1, spec.length, 's'}, text);
+        AppendText(Directive{directive.flags, directive.width, -1, directive.length, 's'}, text);
         return true;
       }
       default:
@@ -312,10 +313,10 @@ class Formatter {
 
   // The value an unsigned conversion shows: a signed argument wraps at the
   // width the modifier names, as the C library does for an int.
-  static unsigned long long Unsigned(const Spec& spec, const CFFormatArgument& argument) {
+  static unsigned long long Unsigned(const Directive& directive, const CFFormatArgument& argument) {
     unsigned long long value = argument.unsignedValue;
     bool isSigned = argument.kind == CFFormatArgument::kSigned;
-    switch (spec.length) {
+    switch (directive.length) {
       case Length::kChar:
         return static_cast<unsigned char>(value);
       case Length::kShort:

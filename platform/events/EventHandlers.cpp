@@ -6,8 +6,8 @@
 #include "events/EventModel.h"
 
 bool OpaqueEventHandlerRef::Wants(UInt32 eventClass, UInt32 eventKind) const {
-  return std::any_of(types.begin(), types.end(), [&](const EventTypeSpec& spec) {
-    return spec.eventClass == eventClass && spec.eventKind == eventKind;
+  return std::any_of(types.begin(), types.end(), [&](const EventTypeSpec& type) {
+    return type.eventClass == eventClass && type.eventKind == eventKind;
   });
 }
 
@@ -47,8 +47,8 @@ OSStatus RemoveEventTypesFromHandler(EventHandlerRef handler, ItemCount numTypes
   if (handler == nullptr || handler->removed) return paramErr;
   auto& types = handler->types;
   for (ItemCount i = 0; i < numTypes; ++i) {
-    std::erase_if(types, [&](const EventTypeSpec& spec) {
-      return spec.eventClass == list[i].eventClass && spec.eventKind == list[i].eventKind;
+    std::erase_if(types, [&](const EventTypeSpec& type) {
+      return type.eventClass == list[i].eventClass && type.eventKind == list[i].eventKind;
     });
   }
   return noErr;

@@ -58,10 +58,10 @@ OSStatus NavCreateChooseFileDialog(const NavDialogCreationOptions* inOptions, Na
 static OSErr LocationPath(const AEDesc* descriptor, std::string* path) {
   FSRef reference;
   if (descriptor->descriptorType == typeFSS) {
-    FSSpec specification;
-    if (AEGetDescDataSize(descriptor) != sizeof specification) return paramErr;
-    if (OSErr error = AEGetDescData(descriptor, &specification, sizeof specification)) return error;
-    if (OSErr error = FSpMakeFSRef(&specification, &reference)) return error;
+    FSSpec fsSpec;
+    if (AEGetDescDataSize(descriptor) != sizeof fsSpec) return paramErr;
+    if (OSErr error = AEGetDescData(descriptor, &fsSpec, sizeof fsSpec)) return error;
+    if (OSErr error = FSpMakeFSRef(&fsSpec, &reference)) return error;
   } else if (descriptor->descriptorType == typeFSRef) {
     if (AEGetDescDataSize(descriptor) != sizeof reference) return paramErr;
     if (OSErr error = AEGetDescData(descriptor, &reference, sizeof reference)) return error;

@@ -20,9 +20,9 @@ TEST_F(HandOffTest, VersionAtOrAboveTheUpdateIsRefused) {
     SCOPED_TRACE(test.version);
     RemoveDirectory();
     testplane::StartHeadless("");
-    support::GameSpec spec;
-    spec.version = test.version;
-    fs::path game = support::MakeGame(mScratch / test.version, "Velmara.app", spec);
+    support::GameSpec copy;
+    copy.version = test.version;
+    fs::path game = support::MakeGame(mScratch / test.version, "Velmara.app", copy);
     EXPECT_EQ(HandOff(game.string()), test.expected);
     EXPECT_EQ(fs::exists(kDirectory), test.expected == noErr) << "refused: nothing is made";
     EXPECT_EQ(PackageOpened(), test.expected == noErr);
@@ -46,9 +46,9 @@ TEST_F(HandOffTest, GameDataMustBeThereAndResolve) {
     SCOPED_TRACE(index);
     RemoveDirectory();
     testplane::StartHeadless("");
-    support::GameSpec spec;
-    spec.gameData = test.gameData;
-    fs::path game = support::MakeGame(mScratch / std::to_string(index++), "Velmara.app", spec);
+    support::GameSpec copy;
+    copy.gameData = test.gameData;
+    fs::path game = support::MakeGame(mScratch / std::to_string(index++), "Velmara.app", copy);
     EXPECT_EQ(HandOff(game.string()), test.expected);
     EXPECT_EQ(fs::exists(kDirectory), test.expected == noErr);
     EXPECT_EQ(HandOffFiles().size(), test.expected == noErr ? 5u : 0u);

@@ -134,9 +134,9 @@ TEST_F(LocateTest, FailedResultsShowTheirAlertThenQuit) {
     SCOPED_TRACE(test.what);
     RemoveHandOff();
     if (test.handOffIsAFile) support::WriteFile(kHandOff, "in the way\n");
-    support::GameSpec spec;
-    spec.version = test.version;
-    fs::path game = support::MakeGame(mScratch / test.what / "Velmara", "Velmara.app", spec);
+    support::GameSpec copy;
+    copy.version = test.version;
+    fs::path game = support::MakeGame(mScratch / test.what / "Velmara", "Velmara.app", copy);
     std::string choose = test.faults.empty() ? "choose " + game.string() + "\n" : "";
     auto run = Locate(test.faults + "press 'ok  '\n" + choose + "alert 1\n");
     EXPECT_EQ(run.exitStatus, 0) << run.Text();
@@ -171,9 +171,9 @@ TEST_F(LocateTest, PerCentSignsAndMissingKeysInTheAlerts) {
     EXPECT_FALSE(run.Starting("alert note \"Velmara: 100% busy\"").empty()) << run.Text();
   }
   fs::path newer = mScratch / "newer/Velmara.app";
-  support::GameSpec spec;
-  spec.version = "2.0";
-  support::MakeGame(newer.parent_path(), "Velmara.app", spec);
+  support::GameSpec copy;
+  copy.version = "2.0";
+  support::MakeGame(newer.parent_path(), "Velmara.app", copy);
   auto upToDate = Locate("press 'ok  '\nchoose " + newer.string() + "\nalert 1\n", {}, bundle);
   EXPECT_FALSE(upToDate.Starting("alert note \"Up to date 100%\"").empty()) << upToDate.Text();
   auto problem = Locate("fail NavDialogRun -50\npress 'ok  '\nalert 1\n", {}, bundle);

@@ -35,8 +35,8 @@ class LocateTest : public ::testing::Test {
   }
   void TearDown() override { RemoveHandOff(); }
 
-  fs::path Game(const std::string& folder = "Velmara", const support::GameSpec& spec = {}) {
-    return support::MakeGame(mApplications / folder, "Velmara.app", spec);
+  fs::path Game(const std::string& folder = "Velmara", const support::GameSpec& game = {}) {
+    return support::MakeGame(mApplications / folder, "Velmara.app", game);
   }
 
   support::Run Locate(const std::string& script, std::map<std::string, std::string> settings = {},

@@ -20,32 +20,32 @@ struct GameSpec {
   GameData gameData = GameData::kFolder;
 };
 
-inline std::string InfoPlist(const GameSpec& spec) {
+inline std::string InfoPlist(const GameSpec& game) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<plist version=\"1.0\"><dict>\n"
          "<key>CFBundleExecutable</key><string>Velmara</string>\n"
          "<key>CFBundleIdentifier</key><string>com.velmara.game</string>\n"
          "<key>CFBundlePackageType</key><string>" +
-         spec.type +
+         game.type +
          "</string>\n"
          "<key>CFBundleSignature</key><string>" +
-         spec.creator +
+         game.creator +
          "</string>\n"
          "<key>CFBundleVersion</key><string>" +
-         spec.version +
+         game.version +
          "</string>\n"
          "</dict></plist>\n";
 }
 
 // Makes <folder>/<name> as a game bundle and answers its path.
 inline fs::path MakeGame(const fs::path& folder, const std::string& name = "Velmara.app",
-                         const GameSpec& spec = {}) {
+                         const GameSpec& game = {}) {
   fs::path app = folder / name;
   fs::create_directories(app / "Contents/MacOS");
   fs::create_directories(app / "Contents/Resources");
-  WriteFile(app / "Contents/Info.plist", InfoPlist(spec));
+  WriteFile(app / "Contents/Info.plist", InfoPlist(game));
   fs::path data = app / "Contents/Resources/GameData";
-  switch (spec.gameData) {
+  switch (game.gameData) {
     case GameData::kFolder:
       fs::create_directories(data);
       WriteFile(data / "world.dat", "level 1\n");
