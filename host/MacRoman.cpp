@@ -1,5 +1,5 @@
 // Mac OS Roman: ASCII below 0x80, this table above (0xDB is the euro sign,
-// 0xF0 the Apple logo in the private use area).
+// 0xF0 a logo in the private use area).
 #include "MacRoman.h"
 
 #include "Unicode.h"

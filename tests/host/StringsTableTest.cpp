@@ -51,8 +51,6 @@ TEST(StringsTable, EncodingsByByteOrderMark) {
 TEST(StringsTable, XMLPropertyListDictionary) {
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
       "<plist version=\"1.0\"><dict>\n"
       "  <key>InfoText</key><string>Choose &amp; go</string>\n"
       "  <key>Number</key><integer>3</integer>\n"
