@@ -1,7 +1,7 @@
 // Named counts kept by the managers for the test plane. They are touched on
 // every event delivery, so a count is found by the address of its name first
-// (callers pass string literals), by the text only when that fails, and is
-// kept in an atomic: no lock and no allocation on the way.
+// (callers pass string literals), by the text only when that fails, with no
+// lock and no allocation on the way; the hottest keep its address.
 #include "Counters.h"
 
 #include <atomic>
@@ -16,7 +16,7 @@ constexpr int kMaxCounters = 64;
 struct Counter {
   std::atomic<const char*> key{nullptr};
   std::string name;
-  std::atomic<long> value{0};
+  long value = 0;
 };
 
 struct CounterState {
@@ -59,13 +59,18 @@ Counter* FindOrAdd(CounterState& state, const char* name) {
 void CounterAdd(const char* name, long delta) {
   if (name == nullptr) return;
   // The toolbox counts on its one thread: a plain add, no locked instruction.
-  if (Counter* counter = FindOrAdd(State(), name))
-    counter->value.store(counter->value.load(std::memory_order_relaxed) + delta,
-                         std::memory_order_relaxed);
+  if (Counter* counter = FindOrAdd(State(), name)) counter->value += delta;
 }
 
 long CounterGet(const char* name) {
   if (name == nullptr) return 0;
   Counter* counter = Find(State(), name);
-  return counter == nullptr ? 0 : counter->value.load(std::memory_order_relaxed);
+  return counter == nullptr ? 0 : counter->value;
+}
+
+long* CounterSlot(const char* name) {
+  static long sNowhere = 0;  // more counters than there is room for: counted nowhere
+  if (name == nullptr) return &sNowhere;
+  Counter* counter = FindOrAdd(State(), name);
+  return counter == nullptr ? &sNowhere : &counter->value;
 }

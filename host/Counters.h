@@ -5,3 +5,6 @@
 
 void CounterAdd(const char* name, long delta);
 long CounterGet(const char* name);
+// The count itself, at an address that stays valid for the process: for a
+// count touched on every event delivery, which keeps it at hand.
+long* CounterSlot(const char* name);

@@ -5,6 +5,12 @@
 #include "Faults.h"
 #include "events/EventModel.h"
 
+// Touched on every delivery: kept at hand.
+static long& EventRetains() {
+  static long& retains = *CounterSlot("event retains");
+  return retains;
+}
+
 OSStatus CreateEvent(CFAllocatorRef, UInt32 eventClass, UInt32 eventKind, EventTime,
                      EventAttributes, EventRef* outEvent) {
   if (outEvent == nullptr) return paramErr;
@@ -12,7 +18,7 @@ OSStatus CreateEvent(CFAllocatorRef, UInt32 eventClass, UInt32 eventKind, EventT
   auto* event = new OpaqueEventRef;
   event->eventClass = eventClass;
   event->eventKind = eventKind;
-  CounterAdd("event retains", 1);
+  ++EventRetains();
   *outEvent = event;
   return noErr;
 }
@@ -20,13 +26,13 @@ OSStatus CreateEvent(CFAllocatorRef, UInt32 eventClass, UInt32 eventKind, EventT
 EventRef RetainEvent(EventRef event) {
   if (event == nullptr) return nullptr;
   ++event->retainCount;
-  CounterAdd("event retains", 1);
+  ++EventRetains();
   return event;
 }
 
 void ReleaseEvent(EventRef event) {
   if (event == nullptr) return;
-  CounterAdd("event retains", -1);
+  --EventRetains();
   if (--event->retainCount == 0) delete event;
 }
 
