@@ -124,8 +124,9 @@ OSErr SpecForPath(const std::string& path, FSSpec* fileSpec) {
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
                        HFSUniStr255* outName, FSSpecPtr fsSpec, FSRef* parentRef) {
   if (OSStatus s = FaultCheck("FSGetCatalogInfo")) return static_cast<OSErr>(s);
-  std::string path;
-  if (!FileRefGetPath(ref, &path)) return paramErr;
+  const std::string* stored = FileRefPath(ref);
+  if (stored == nullptr) return paramErr;
+  const std::string& path = *stored;
   struct stat status;
   if (!FileRefNotedStatus(ref, &status) && lstat(path.c_str(), &status) != 0) return fnfErr;
   FSVolumeRefNum volume = VolumeForItem(status, path);

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,8 +34,9 @@ struct Volume {
 struct Tables {
   std::mutex lock;
   UInt32 cookie;
-  std::vector<std::string> paths;
-  std::unordered_map<std::string, UInt32> pathIndex;
+  std::deque<std::string> paths;  // never moved: FileRefPath hands out their addresses
+  // Keys view the strings of `paths`, which never move: one copy of each path.
+  std::unordered_map<std::string_view, UInt32> pathIndex;
   std::map<std::pair<dev_t, ino_t>, UInt32> nodeIDs;
   std::unordered_map<UInt32, Node> nodes;
   std::vector<Volume> volumes;  // volume kFirstVolume - i
@@ -125,7 +128,7 @@ void FileRefMake(const std::string& path, FSRef* ref) {
     } else {
       index = static_cast<UInt32>(tables.paths.size());
       tables.paths.push_back(path);
-      tables.pathIndex.emplace(path, index);
+      tables.pathIndex.emplace(std::string_view(tables.paths.back()), index);
     }
   }
   std::memset(ref, 0, sizeof *ref);
@@ -135,20 +138,25 @@ void FileRefMake(const std::string& path, FSRef* ref) {
   PutWord(ref->hidden + 12, Checksum(index, tables.cookie));
 }
 
-bool FileRefGetPath(const FSRef* ref, std::string* path) {
-  if (ref == nullptr) return false;
+const std::string* FileRefPath(const FSRef* ref) {
+  if (ref == nullptr) return nullptr;
   Tables& tables = TheTables();
   UInt32 index = GetWord(ref->hidden + 4);
   if (GetWord(ref->hidden) != kRefMagic || GetWord(ref->hidden + 8) != tables.cookie ||
       GetWord(ref->hidden + 12) != Checksum(index, tables.cookie)) {
-    return false;
+    return nullptr;
   }
-  for (size_t i = 16; i < sizeof ref->hidden; ++i) {
-    if (ref->hidden[i] != 0) return false;
-  }
+  static const UInt8 kZeros[sizeof ref->hidden - 16] = {};
+  if (std::memcmp(ref->hidden + 16, kZeros, sizeof kZeros) != 0) return nullptr;
   std::lock_guard<std::mutex> guard(tables.lock);
-  if (index >= tables.paths.size()) return false;
-  *path = tables.paths[index];
+  if (index >= tables.paths.size()) return nullptr;
+  return &tables.paths[index];
+}
+
+bool FileRefGetPath(const FSRef* ref, std::string* path) {
+  const std::string* stored = FileRefPath(ref);
+  if (stored == nullptr) return false;
+  *path = *stored;
   return true;
 }
 

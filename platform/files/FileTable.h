@@ -22,6 +22,9 @@ std::string LeafName(const std::string& path);
 void FileRefMake(const std::string& path, FSRef* ref);
 // False for a reference this table did not make.
 bool FileRefGetPath(const FSRef* ref, std::string* path);
+// The same without a copy: the table's own string, valid for the process; null
+// when the reference is not one this process made.
+const std::string* FileRefPath(const FSRef* ref);
 
 // A lister that has just looked at an item (lstat) notes what it saw while it
 // hands the item's reference to a callback, so that the callback's questions
