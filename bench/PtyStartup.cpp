@@ -16,15 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-long Micros() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000000L + now.tv_nsec / 1000;
-}
-
-}  // namespace
+#include "Harness.h"
 
 int main(int argc, char* argv[]) {
   if (argc < 5 || std::strcmp(argv[3], "--") != 0) {

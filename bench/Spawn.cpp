@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "Harness.h"
+
 int main(int argc, char* argv[]) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s RUNS [NAME=VALUE ...] -- COMMAND [ARGUMENT ...]\n", argv[0]);
@@ -32,15 +34,7 @@ int main(int argc, char* argv[]) {
   for (int run = 0; run < runs; ++run) {
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    pid_t child = fork();
-    if (child == 0) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      execvp(command[0], command);
-      _exit(127);
-    }
+    pid_t child = StartQuietly(command);
     if (child < 0) return 1;
     int status = 0;
     struct rusage usage;

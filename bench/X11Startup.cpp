@@ -16,15 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-long Micros() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000000L + now.tv_nsec / 1000;
-}
-
-}  // namespace
+#include "Harness.h"
 
 int main(int argc, char* argv[]) {
   if (argc < 4 || std::strcmp(argv[2], "--") != 0) {
@@ -46,15 +38,7 @@ int main(int argc, char* argv[]) {
 
   for (int run = 0; run < runs; ++run) {
     long start = Micros();
-    pid_t child = fork();
-    if (child == 0) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      execvp(command[0], command);
-      _exit(127);
-    }
+    pid_t child = StartQuietly(command);
     if (child < 0) return 1;
     long mapped = -1;
     while (mapped < 0 && Micros() - start < kGiveUp) {
