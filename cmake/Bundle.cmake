@@ -8,6 +8,22 @@ target_compile_options(Update PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(Update PRIVATE hiframework)
 target_link_options(Update PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:toolbox>"
                     "LINKER:--no-whole-archive")
+# Start-up pays for every shared library it loads and for every symbol looked
+# up through them: the small C libraries the toolbox reads files with are
+# linked in from their static archives where Debian has them, and kept out of
+# the exported symbols, so a front end's own copies never meet ours.
+set(UPDATE_STATIC_LIBRARIES)
+foreach(archive libjpeg.a libpng16.a libz.a libpugixml.a)
+  find_library(static_${archive} NAMES ${archive})
+  if(static_${archive})
+    list(APPEND UPDATE_STATIC_LIBRARIES ${static_${archive}})
+  endif()
+endforeach()
+if(UPDATE_STATIC_LIBRARIES AND NOT UPDATE_SANITIZE)
+  target_link_libraries(Update PRIVATE ${UPDATE_STATIC_LIBRARIES})
+  target_link_options(Update PRIVATE "LINKER:--as-needed"
+                      "LINKER:--exclude-libs,libjpeg.a:libpng16.a:libz.a:libpugixml.a")
+endif()
 # The backend modules in Contents/PlugIns/ call back into the toolbox.
 set_target_properties(Update PROPERTIES ENABLE_EXPORTS ON
                                         RUNTIME_OUTPUT_DIRECTORY ${UPDATE_APP}/Contents/MacOS)
