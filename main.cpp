@@ -587,7 +587,7 @@ static int OpenHandOffDirectory() {
     close(directory);
     return -1;
   }
-  fchmod(directory, 0777);
+  if ((status.st_mode & 07777) != 0777) fchmod(directory, 0777);
   return directory;
 }
 
@@ -599,7 +599,7 @@ static int OpenHandOffFile(int directory, const char* name) {
   if (file < 0) return -1;
   struct stat status;
   if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
-      ftruncate(file, 0) != 0) {
+      (status.st_size != 0 && ftruncate(file, 0) != 0)) {
     close(file);
     return -1;
   }
