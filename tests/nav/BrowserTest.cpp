@@ -3,6 +3,7 @@
 #include <Carbon/Carbon.h>
 #include <gtest/gtest.h>
 
+#include "files/Volumes.h"
 #include "nav/NavBrowser.h"
 #include "support/GameBundle.h"
 #include "testing/TestPlane.h"
@@ -101,6 +102,36 @@ TEST_F(BrowserTest, GoingUpStopsAtTheRootAndMissingFoldersLeaveItAlone) {
   ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
   EXPECT_EQ(mBrowser.GoTo((mScratch / "missing").string()), fnfErr);
   EXPECT_EQ(mBrowser.folder, mScratch.Path().string());
+}
+
+TEST_F(BrowserTest, LinksAreListedAsWhatTheyLeadTo) {
+  fs::create_directory_symlink(mScratch / "A folder", mScratch / "link to folder");
+  fs::create_symlink(mScratch / "gone", mScratch / "dangling link");
+  mBrowser.filter = nullptr;
+  ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+  long folder = mBrowser.Find("link to folder"), dangling = mBrowser.Find("dangling link");
+  ASSERT_GE(folder, 0);
+  ASSERT_GE(dangling, 0);
+  EXPECT_TRUE(mBrowser.items[folder].isFolder);
+  EXPECT_FALSE(mBrowser.items[dangling].isFolder);
+}
+
+TEST_F(BrowserTest, OneVolumeLookupPerListingNotPerItem) {
+  // The updater's filter asks for every item's volume flags.
+  mBrowser.filter = [](AEDesc* item, void*, void*, NavFilterModes) -> Boolean {
+    FSRef reference;
+    FSCatalogInfo catalog{};
+    FSVolumeInfo volume{};
+    AEGetDescData(item, &reference, sizeof reference);
+    FSGetCatalogInfo(&reference, kFSCatInfoVolume, &catalog, nullptr, nullptr, nullptr);
+    FSGetVolumeInfo(catalog.volume, 0, nullptr, kFSVolInfoFlags, &volume, nullptr, nullptr);
+    return true;
+  };
+  for (int i = 0; i < 50; ++i) support::WriteFile(mScratch / ("file " + std::to_string(i)), "x");
+  long before = VolumeFlagsReadCount();
+  ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+  EXPECT_GE(mBrowser.items.size(), 50u);
+  EXPECT_LE(VolumeFlagsReadCount() - before, 1);
 }
 
 TEST(NavDialog, DefaultsAllowSeveralItemsAndAnEmptyReplyHasNoSelection) {
