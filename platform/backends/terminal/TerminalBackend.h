@@ -14,12 +14,15 @@
 class TerminalBackend : public Backend {
  public:
   const char* Name() const override { return "terminal"; }
-  void WindowShown(WindowRef window) override { Redraw(); }
-  void WindowChanged(WindowRef window) override { Redraw(); }
-  void WindowHidden(WindowRef window) override { Redraw(); }
+  // The screen is drawn afresh before each input is read (WaitForInput and
+  // the modal sessions), so a change of the model only waits for that: a
+  // start-up that shows, dresses and focuses a window draws it once.
+  void WindowShown(WindowRef window) override {}
+  void WindowChanged(WindowRef window) override {}
+  void WindowHidden(WindowRef window) override {}
   void WindowRemoved(WindowRef window) override;
-  void MenuBarChanged() override { Redraw(); }
-  void MenuItemChanged(MenuRef menu, MenuItemIndex item) override { Redraw(); }
+  void MenuBarChanged() override {}
+  void MenuItemChanged(MenuRef menu, MenuItemIndex item) override {}
   bool WaitForInput() override;
   DialogItemIndex RunAlert(const AlertModel& alert) override;
   OSStatus RunChooseSession(NavBrowser& browser) override;
