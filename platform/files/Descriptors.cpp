@@ -17,40 +17,69 @@
 struct OpaqueAEDataStorage {
   std::vector<char> bytes;
   std::vector<std::pair<DescType, std::vector<char>>> items;  // lists only
+  bool live = false;
 };
 
 namespace {
 
-// Storages handed out and not yet disposed: a descriptor that points
-// elsewhere (garbage, or disposed twice) is refused rather than followed.
-struct LiveStorages {
+// Every storage this file ever made. A disposed one is kept for the next
+// descriptor rather than freed (the choose dialog makes and disposes one for
+// each item it lists), so a descriptor that points elsewhere (garbage, or
+// disposed twice) is told apart by this set and the live flag, never followed.
+struct Storages {
   std::mutex lock;
-  std::unordered_set<const OpaqueAEDataStorage*> live;
+  std::unordered_set<const OpaqueAEDataStorage*> made;
+  std::vector<OpaqueAEDataStorage*> spare;
 };
 
-LiveStorages& TheLive() {
-  static LiveStorages* live = new LiveStorages;
-  return *live;
+Storages& TheStorages() {
+  static Storages* storages = new Storages;
+  return *storages;
 }
 
 bool IsLive(const OpaqueAEDataStorage* storage) {
-  LiveStorages& live = TheLive();
-  std::lock_guard<std::mutex> guard(live.lock);
-  return live.live.count(storage) != 0;
+  Storages& storages = TheStorages();
+  std::lock_guard<std::mutex> guard(storages.lock);
+  return storages.made.count(storage) != 0 && storage->live;
 }
 
 // Null when memory runs out.
 OpaqueAEDataStorage* NewStorage() {
   try {
-    auto* storage = new OpaqueAEDataStorage;
-    LiveStorages& live = TheLive();
-    std::lock_guard<std::mutex> guard(live.lock);
-    live.live.insert(storage);
+    Storages& storages = TheStorages();
+    std::lock_guard<std::mutex> guard(storages.lock);
+    OpaqueAEDataStorage* storage;
+    if (!storages.spare.empty()) {
+      storage = storages.spare.back();
+      storages.spare.pop_back();
+    } else {
+      storage = new OpaqueAEDataStorage;
+      storages.made.insert(storage);
+    }
+    storage->live = true;
     CounterAdd("descriptors", 1);
     return storage;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// False for a storage that is not live.
+bool DisposeStorage(OpaqueAEDataStorage* storage) {
+  Storages& storages = TheStorages();
+  std::lock_guard<std::mutex> guard(storages.lock);
+  if (storages.made.count(storage) == 0 || !storage->live) return false;
+  storage->live = false;
+  storage->bytes.clear();
+  storage->items.clear();
+  CounterAdd("descriptors", -1);
+  try {
+    storages.spare.push_back(storage);
+  } catch (const std::bad_alloc&) {
+    storages.made.erase(storage);
+    delete storage;
+  }
+  return true;
 }
 
 // The descriptor's storage if it has live storage; null otherwise.
@@ -91,13 +120,7 @@ OSErr AEDisposeDesc(AEDesc* theAEDesc) {
   if (OSStatus s = FaultCheck("AEDisposeDesc")) return static_cast<OSErr>(s);
   if (theAEDesc == nullptr) return paramErr;
   if (OpaqueAEDataStorage* storage = theAEDesc->dataHandle) {
-    {
-      LiveStorages& live = TheLive();
-      std::lock_guard<std::mutex> guard(live.lock);
-      if (live.live.erase(storage) == 0) return paramErr;
-    }
-    delete storage;
-    CounterAdd("descriptors", -1);
+    if (!DisposeStorage(storage)) return paramErr;
   }
   theAEDesc->descriptorType = typeNull;
   theAEDesc->dataHandle = nullptr;
