@@ -77,6 +77,23 @@ TEST_F(HandOffTest, InfoPlistInOtherFormsOrBroken) {
   EXPECT_EQ(HandOff(broken.string()), noErr) << "no version reads as 0: the hand-off goes on";
 }
 
+TEST_F(HandOffTest, GameThatVanishesAfterTheChoiceHasNoPath) {
+  fs::path game = support::MakeGame(mScratch / "vanishing");
+  FSRef reference;
+  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(game.c_str()), &reference, nullptr),
+            noErr);
+  NavReplyRecord reply;
+  memset(&reply, 0, sizeof reply);
+  ASSERT_EQ(AECreateList(nullptr, 0, false, &reply.selection), noErr);
+  ASSERT_EQ(AEPutPtr(&reply.selection, 1, typeFSRef, &reference, sizeof reference), noErr);
+  char path[2048];
+  EXPECT_EQ(GetPosixPathFromNavReply(&reply, path, sizeof path), noErr);
+  EXPECT_STREQ(path, game.c_str());
+  fs::remove_all(game);
+  EXPECT_EQ(GetPosixPathFromNavReply(&reply, path, sizeof path), 1);
+  NavDisposeReply(&reply);
+}
+
 TEST_F(HandOffTest, GameDataOutOfReach) {
   fs::path game = support::MakeGame(mScratch.Path());
   testplane::InjectFault("CFURLGetFSRef", -43, 1);

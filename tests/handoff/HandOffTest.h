@@ -15,6 +15,7 @@
 #include "testing/TestPlane.h"
 
 OSStatus HandOffOriginalApp(char* path);
+OSStatus GetPosixPathFromNavReply(const NavReplyRecord* reply, char* path, int size);
 
 namespace handoff {
 
