@@ -9,9 +9,16 @@ target_compile_definitions(updater_inprocess PRIVATE main=UpdaterMain)
 target_compile_options(updater_inprocess PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(updater_inprocess PUBLIC hiframework)
 
+# What the test programs share: fixtures and helpers of tests/support/.
+file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(test_support STATIC ${TEST_SUPPORT_SOURCES})
+target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(test_support PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(test_support PUBLIC toolbox)
+
 file(GLOB TEST_AREAS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(area_dir ${TEST_AREAS})
-  if(NOT IS_DIRECTORY ${area_dir})
+  if(NOT IS_DIRECTORY ${area_dir} OR area_dir STREQUAL ${CMAKE_SOURCE_DIR}/tests/support)
     continue()
   endif()
   file(GLOB area_sources CONFIGURE_DEPENDS ${area_dir}/*.cpp)
@@ -26,7 +33,8 @@ foreach(area_dir ${TEST_AREAS})
     UPDATE_BUNDLE="${CMAKE_BINARY_DIR}/Update.app"
     UPDATE_BUILD_DIR="${CMAKE_BINARY_DIR}"
     UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(test_${area} PRIVATE updater_inprocess toolbox_testing GTest::gtest_main
+  target_link_libraries(test_${area} PRIVATE updater_inprocess toolbox_testing test_support
+                                             GTest::gtest_main
                                              GTest::gmock)
   add_dependencies(test_${area} update_bundle)
   # An area whose tests share something outside their scratch folders (the

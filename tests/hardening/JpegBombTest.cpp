@@ -13,45 +13,15 @@
 #include "Counters.h"
 #include "Faults.h"
 #include "Hardening.h"
-
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
+#include "support/ImageFiles.h"
 
 namespace {
 
-// A small picture (soft diagonal bands) in libjpeg's standard progression.
+// A small picture in libjpeg's standard progression.
 std::string ProgressiveJpeg(int side) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = side;
-  cinfo.image_height = side;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 75, TRUE);
-  jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::string row(static_cast<size_t>(side) * 3, '\0');
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (int x = 0; x < side; ++x) {
-      int band = (x + static_cast<int>(cinfo.next_scanline)) * 255 / (2 * side);
-      row[x * 3] = static_cast<char>(band);
-      row[x * 3 + 1] = static_cast<char>(90);
-      row[x * 3 + 2] = static_cast<char>(255 - band);
-    }
-    JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
-    jpeg_write_scanlines(&cinfo, &line, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&cinfo);
-  free(buffer);
-  return bytes;
+  images::TwoTone picture{side, side, {200, 90, 30, 255}, {30, 90, 200, 255}};
+  images::Bytes bytes = images::EncodeJpeg(picture, images::JpegKind::Progressive);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The offset of the progressive frame header (SOF2), or npos.
@@ -66,15 +36,11 @@ size_t ProgressiveFrameHeader(const std::string& jpeg) {
 }
 
 // The same bytes, the frame header claiming width x height.
-std::string Claiming(std::string jpeg, unsigned width, unsigned height) {
-  size_t header = ProgressiveFrameHeader(jpeg);
-  if (header == std::string::npos) return {};
-  // Marker (2), length (2), precision (1), then height and width, big-endian.
-  jpeg[header + 5] = static_cast<char>(height >> 8);
-  jpeg[header + 6] = static_cast<char>(height);
-  jpeg[header + 7] = static_cast<char>(width >> 8);
-  jpeg[header + 8] = static_cast<char>(width);
-  return jpeg;
+std::string Claiming(const std::string& jpeg, unsigned width, unsigned height) {
+  images::Bytes claimed =
+      images::WithJpegSize(images::Bytes(jpeg.begin(), jpeg.end()), static_cast<uint16_t>(width),
+                           static_cast<uint16_t>(height));
+  return std::string(claimed.begin(), claimed.end());
 }
 
 struct Import {
@@ -85,27 +51,14 @@ struct Import {
 
 // The whole chain the updater runs over its splash picture; releases all.
 Import ImportFile(const std::string& path) {
+  images::ImportResult imported = images::ImportFile(path);
   Import result;
-  CFURLRef url = __CFURLCreateWithPOSIXPath(path.c_str(), false);
-  Handle dataRef = nullptr;
-  OSType dataRefType = 0;
-  result.status = QTNewDataReferenceFromCFURL(url, 0, &dataRef, &dataRefType);
-  CFRelease(url);
-  if (result.status != noErr) return result;
-  GraphicsImportComponent importer = nullptr;
-  result.status = GetGraphicsImporterForDataRef(dataRef, dataRefType, &importer);
-  if (result.status == noErr) {
-    CGImageRef image = nullptr;
-    result.status = static_cast<OSStatus>(GraphicsImportCreateCGImage(
-        importer, &image, kGraphicsImportCreateCGImageUsingCurrentSettings));
-    if (image != nullptr) {
-      result.width = CGImageGetWidth(image);
-      result.height = CGImageGetHeight(image);
-      CGImageRelease(image);
-    }
-    CloseComponent(importer);
+  result.status = imported.status;
+  if (imported.image != nullptr) {
+    result.width = CGImageGetWidth(imported.image);
+    result.height = CGImageGetHeight(imported.image);
+    CGImageRelease(imported.image);
   }
-  DisposeHandle(dataRef);
   return result;
 }
 

@@ -6,7 +6,9 @@
 #include "CFRuntime.h"
 #include "Counters.h"
 #include "Faults.h"
-#include "ImageFiles.h"
+#include "support/ImageFiles.h"
+
+using namespace images;
 
 class ImagingTest : public ::testing::Test {
  protected:

@@ -1,5 +1,6 @@
-// Pictures made in the test, encoded with libjpeg and libpng, and the whole
-// import chain (URL, data reference, importer, image) run over a file.
+// Pictures made in the tests, encoded with libjpeg and libpng, and the whole
+// import chain (URL, data reference, importer, image) run over a file; shared
+// by the imaging and the hardening tests.
 #pragma once
 
 #include <Carbon/ImageCompression.h>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace images {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -62,3 +65,5 @@ struct ImportResult {
 ImportResult ImportFile(const std::string& path);
 
 Rgba PixelAt(CGImageRef image, size_t x, size_t y);
+
+}  // namespace images

@@ -1,4 +1,4 @@
-#include "ImageFiles.h"
+#include "support/ImageFiles.h"
 
 #include <png.h>
 #include <stdlib.h>
@@ -12,6 +12,8 @@
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+
+namespace images {
 
 namespace {
 
@@ -222,3 +224,5 @@ Rgba PixelAt(CGImageRef image, size_t x, size_t y) {
   const UInt8* p = __CGImageGetRGBA(image) + (y * CGImageGetWidth(image) + x) * 4;
   return {p[0], p[1], p[2], p[3]};
 }
+
+}  // namespace images
