@@ -11,6 +11,7 @@
 #include "CFBundleInternal.h"
 #include "CFStringInternal.h"
 #include "CFURLInternal.h"
+#include "CheckedFile.h"
 #include "InfoPlist.h"
 #include "Language.h"
 #include "PropertyList.h"
@@ -227,7 +228,7 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStri
         if (cached == bundle->tables.end()) {
           StringsTable parsed;
           std::string bytes;
-          if (__CFReadFileBounded(*file, kStringsTableMaxBytes, bytes)) {
+          if (ReadCheckedFile(file->c_str(), kStringsTableMaxBytes, bytes) == CheckedRead::kRead) {
             __CFParseStringsTable(bytes, parsed);
           }
           cached = bundle->tables.emplace(*file, std::move(parsed)).first;

@@ -1,11 +1,13 @@
 // Reading a bundle's Info.plist.
 #include "InfoPlist.h"
 
+#include "CheckedFile.h"
 #include "PropertyList.h"
 
 plist_t __CFReadInfoPlist(const std::string& bundlePath) {
   std::string bytes;
-  if (!__CFReadFileBounded(bundlePath + "/Contents/Info.plist", kInfoPlistMaxBytes, bytes)) {
+  std::string path = bundlePath + "/Contents/Info.plist";
+  if (ReadCheckedFile(path.c_str(), kInfoPlistMaxBytes, bytes) != CheckedRead::kRead) {
     return nullptr;
   }
   plist_t root = __CFParsePropertyList(bytes);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CFBundleInternal.h"
+#include "CheckedFile.h"
 #include "InfoPlist.h"
 #include "MacRoman.h"
 #include "PropertyList.h"
@@ -57,8 +58,9 @@ bool __CFBundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* crea
       haveCreator = CodeFromInfo(plist, "CFBundleSignature", foundCreator);
       plist_free(plist);
     }
-    std::string pkgInfo;
-    if ((!haveType || !haveCreator) && __CFReadFileBounded(contents + "/PkgInfo", 64, pkgInfo) &&
+    std::string pkgInfo, pkgInfoPath = contents + "/PkgInfo";
+    if ((!haveType || !haveCreator) &&
+        ReadCheckedFile(pkgInfoPath.c_str(), 64, pkgInfo) == CheckedRead::kRead &&
         pkgInfo.size() >= 8) {
       auto* bytes = reinterpret_cast<const unsigned char*>(pkgInfo.data());
       if (!haveType) foundType = Code(bytes);

@@ -1,10 +1,6 @@
 // Limits on property list bytes, checked before libplist parses them.
 #include "PropertyList.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -205,32 +201,6 @@ class BinaryWalker {
 };
 
 }  // namespace
-
-bool __CFReadFileBounded(const std::string& path, size_t maxBytes, std::string& bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<uint64_t>(info.st_size) <= maxBytes;
-  if (ok) {
-    try {
-      bytes.assign(static_cast<size_t>(info.st_size), '\0');
-      size_t done = 0;
-      // The file may change under us: never read past the bound.
-      while (done < bytes.size()) {
-        ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-      }
-      bytes.resize(done);
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-  }
-  close(fd);
-  return ok;
-}
 
 bool __CFPropertyListWithinLimits(std::string_view bytes, size_t maxDepth) {
   if (StartsWith(bytes, "bplist")) {

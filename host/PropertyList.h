@@ -14,10 +14,6 @@ constexpr size_t kPropertyListMaxDepth = 512;
 // Nodes a binary list may expand to once its shared objects are copied.
 constexpr size_t kPropertyListMaxNodes = 1 << 20;
 
-// The whole file when it is a regular file of at most maxBytes; false
-// otherwise (missing, unreadable, too big).
-bool __CFReadFileBounded(const std::string& path, size_t maxBytes, std::string& bytes);
-
 // True when the bytes nest no deeper than maxDepth (and, for a binary list,
 // are consistent enough to walk). Checks only what libplist would trip on.
 bool __CFPropertyListWithinLimits(std::string_view bytes, size_t maxDepth = kPropertyListMaxDepth);

@@ -2,9 +2,6 @@
 // file's bytes and the decoder its first bytes call for. Decoding waits for
 // GraphicsImportCreateCGImage.
 #include <Carbon/ImageCompression.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "CGImageObject.h"
+#include "CheckedFile.h"
 #include "Counters.h"
 #include "DataReference.h"
 #include "Faults.h"
@@ -56,37 +54,23 @@ OSErr StatusForErrno(int error) {
 // Reads the whole file, refusing anything that is not a plain file or is
 // larger than the importers take.
 OSErr ReadImageFile(const std::string& path, std::vector<UInt8>* bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return StatusForErrno(errno);
-  struct stat info;
-  OSErr status = noErr;
-  if (fstat(fd, &info) != 0) {
-    status = StatusForErrno(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    status = invalidDataRef;
-  } else if (static_cast<unsigned long long>(info.st_size) > kMaxImageFileBytes) {
-    status = memFullErr;
-  } else {
-    try {
-      bytes->resize(static_cast<size_t>(info.st_size));
-      size_t done = 0;
-      while (done < bytes->size()) {
-        ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-          status = StatusForErrno(errno);
-          break;
-        }
-        if (got == 0) break;  // the file shrank while it was read
-        done += static_cast<size_t>(got);
-      }
-      bytes->resize(done);
-    } catch (const std::bad_alloc&) {
-      status = memFullErr;
-    }
+  std::string read;
+  switch (ReadCheckedFile(path.c_str(), kMaxImageFileBytes, read)) {
+    case CheckedRead::kRead:
+      break;
+    case CheckedRead::kNotRegular:
+      return invalidDataRef;
+    case CheckedRead::kTooLarge:
+      return memFullErr;
+    default:
+      return StatusForErrno(errno);
   }
-  close(fd);
-  return status;
+  try {
+    bytes->assign(read.begin(), read.end());
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
+  return noErr;
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-// Process Manager over /proc.
+// Process Manager over /proc: the processes of the current real user. A walk
+// goes through one snapshot of the process IDs, taken at its first step and
+// kept while the serial numbers it is handed ascend, so that its cost grows
+// with the number of processes, not with its square.
 #include <Carbon/Processes.h>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "CFBundleInternal.h"
 #include "Faults.h"
@@ -19,26 +21,6 @@ namespace {
 
 constexpr UInt32 kUnknown = 0x3F3F3F3F;  // '????'
 constexpr UInt32 kLinuxProcess = 1;      // high half of a process's serial number
-
-bool Exists(pid_t pid) {
-  struct stat status;
-  return stat(("/proc/" + std::to_string(pid)).c_str(), &status) == 0;
-}
-
-// The smallest process ID above after; 0 when there is none.
-pid_t NextPid(pid_t after) {
-  DIR* dir = opendir("/proc");
-  if (dir == nullptr) return 0;
-  pid_t best = 0;
-  while (struct dirent* entry = readdir(dir)) {
-    char* end;
-    long value = std::strtol(entry->d_name, &end, 10);
-    if (*end != '\0' || end == entry->d_name || value <= after) continue;
-    if (best == 0 || value < best) best = static_cast<pid_t>(value);
-  }
-  closedir(dir);
-  return best;
-}
 
 // 0 for a number that names no process.
 pid_t PidOf(const ProcessSerialNumber& psn) {
@@ -53,39 +35,68 @@ ProcessSerialNumber NumberOf(pid_t pid) {
   return ProcessSerialNumber{kLinuxProcess, static_cast<UInt32>(pid)};
 }
 
-// The fields of /proc/PID/stat after the command name, the state first.
-bool ReadStat(pid_t pid, std::vector<std::string>* fields) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(file, line)) return false;
-  size_t close = line.rfind(')');
-  if (close == std::string::npos) return false;
-  std::istringstream rest(line.substr(close + 1));
-  std::string field;
-  while (rest >> field) fields->push_back(field);
-  return fields->size() > 20;
+// The walk under way: the snapshot and the last number it handed out.
+struct Walk {
+  std::mutex lock;
+  std::vector<pid_t> pids;
+  bool taken = false;
+  pid_t last = 0;
+};
+
+Walk& TheWalk() {
+  static Walk* walk = new Walk;
+  return *walk;
 }
 
-UInt32 TicksOf(const std::string& clockTicks) {
+UInt32 Ticks(unsigned long long clockTicks) {
   long perSecond = sysconf(_SC_CLK_TCK);
   if (perSecond <= 0) return 0;
-  unsigned long long ticks = std::strtoull(clockTicks.c_str(), nullptr, 10);
-  return static_cast<UInt32>(ticks * 60 / static_cast<unsigned long long>(perSecond));
+  return static_cast<UInt32>(clockTicks * 60 / static_cast<unsigned long long>(perSecond));
 }
 
-std::string DisplayName(const std::string& bundle, const std::string& program, pid_t pid) {
-  std::string name;
-  if (!bundle.empty()) {
-    name = bundle.substr(bundle.rfind('/') + 1);
+std::string DisplayName(const ProcessFacts& facts) {
+  if (!facts.bundle.empty()) {
+    std::string name = facts.bundle.substr(facts.bundle.rfind('/') + 1);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0)
       name.resize(name.size() - 4);
-  } else if (!program.empty()) {
-    name = program.substr(program.rfind('/') + 1);
-  } else {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
-    std::getline(file, name);
+    return name;
   }
-  return name;
+  if (!facts.program.empty()) return facts.program.substr(facts.program.rfind('/') + 1);
+  return facts.shortName;
+}
+
+OSErr FillInformation(pid_t pid, ProcessInfoRec* info) {
+  ProcessFacts facts;
+  if (!ReadProcessFacts(pid, info->processName != nullptr, &facts)) return procNotFound;
+  UInt32 type = kUnknown, creator = kUnknown;
+  if (!facts.bundle.empty() &&
+      !__CFBundleGetPackageInfoAtPath(facts.bundle.c_str(), &type, &creator)) {
+    type = creator = kUnknown;
+  }
+  if (info->processAppSpec != nullptr) {
+    const std::string& file = !facts.bundle.empty() ? facts.bundle : facts.program;
+    if (file.empty()) return fnfErr;
+    if (OSErr error = SpecForPath(file, info->processAppSpec)) return error;
+  }
+  if (info->processName != nullptr) {
+    std::string name = DisplayName(facts);
+    if (name.size() > 255) name.resize(255);
+    info->processName[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(info->processName + 1, name.data(), name.size());
+  }
+  info->processNumber = NumberOf(pid);
+  info->processType = type;
+  info->processSignature = creator;
+  info->processMode = 0;
+  info->processLocation = nullptr;
+  info->processSize =
+      facts.virtualSize > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<UInt32>(facts.virtualSize);
+  info->processFreeMem = 0;
+  info->processLauncher =
+      facts.parent > 0 ? NumberOf(facts.parent) : ProcessSerialNumber{0, kNoProcess};
+  info->processLaunchDate = Ticks(facts.startTicks);
+  info->processActiveTime = Ticks(facts.cpuTicks);
+  return noErr;
 }
 
 }  // namespace
@@ -102,12 +113,28 @@ OSErr GetNextProcess(ProcessSerialNumber* psn) {
   } else {
     return paramErr;
   }
-  pid_t next = NextPid(after);
-  if (next == 0) {
+  Walk& walk = TheWalk();
+  std::lock_guard<std::mutex> guard(walk.lock);
+  // A new walk, or one that went back, starts from a fresh snapshot.
+  if (after == 0 || !walk.taken || after < walk.last) {
+    walk.taken = false;
+    try {
+      walk.taken = ReadProcessSnapshot(&walk.pids);
+    } catch (const std::bad_alloc&) {
+      return memFullErr;
+    }
+  }
+  auto next =
+      walk.taken ? std::upper_bound(walk.pids.begin(), walk.pids.end(), after) : walk.pids.end();
+  if (next == walk.pids.end()) {
+    walk.taken = false;
+    walk.pids.clear();
+    walk.last = 0;
     *psn = ProcessSerialNumber{0, kNoProcess};
     return procNotFound;
   }
-  *psn = NumberOf(next);
+  walk.last = *next;
+  *psn = NumberOf(*next);
   return noErr;
 }
 
@@ -125,43 +152,9 @@ OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info
   }
   pid_t pid = PidOf(*psn);
   if (pid == 0) return psn->highLongOfPSN == 0 ? paramErr : procNotFound;
-  std::vector<std::string> stat;
-  // A process that has ended but is not yet reaped counts as gone.
-  if (!ReadStat(pid, &stat) || stat[0] == "Z" || stat[0] == "X") return procNotFound;
-
-  std::string program;
-  std::string bundle = ProcessBundlePath(pid, &program);
-  UInt32 type = kUnknown, creator = kUnknown;
-  if (!bundle.empty() && !__CFBundleGetPackageInfoAtPath(bundle.c_str(), &type, &creator)) {
-    type = creator = kUnknown;
+  try {
+    return FillInformation(pid, info);
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
   }
-  // The process may have ended while it was being read.
-  if (!Exists(pid)) return procNotFound;
-
-  if (info->processAppSpec != nullptr) {
-    std::string file = !bundle.empty() ? bundle : program;
-    if (file.empty()) return fnfErr;
-    if (OSErr error = SpecForPath(file, info->processAppSpec)) return error;
-  }
-  if (info->processName != nullptr) {
-    std::string name = DisplayName(bundle, program, pid);
-    if (name.size() > 255) name.resize(255);
-    info->processName[0] = static_cast<unsigned char>(name.size());
-    std::memcpy(info->processName + 1, name.data(), name.size());
-  }
-  info->processNumber = NumberOf(pid);
-  info->processType = type;
-  info->processSignature = creator;
-  info->processMode = 0;
-  info->processLocation = nullptr;
-  // Fields of stat from the state on: ppid 1, utime 11, stime 12, starttime 19, vsize 20.
-  unsigned long long size = std::strtoull(stat[20].c_str(), nullptr, 10);
-  info->processSize = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<UInt32>(size);
-  info->processFreeMem = 0;
-  pid_t parent = static_cast<pid_t>(std::strtol(stat[1].c_str(), nullptr, 10));
-  info->processLauncher = parent > 0 ? NumberOf(parent) : ProcessSerialNumber{0, kNoProcess};
-  info->processLaunchDate = TicksOf(stat[19]);
-  info->processActiveTime = TicksOf(std::to_string(std::strtoull(stat[11].c_str(), nullptr, 10) +
-                                                   std::strtoull(stat[12].c_str(), nullptr, 10)));
-  return noErr;
 }

@@ -1,8 +1,9 @@
 #include "toolbox/NibReader.h"
 
-#include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
+
+#include "CheckedFile.h"
 
 namespace {
 
@@ -160,19 +161,18 @@ bool ReadNibText(const std::string& text, NibDocument* out, std::string* why) {
 }
 
 bool ReadNibFile(const std::string& path, NibDocument* out, std::string* why) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *why = "cannot read " + path;
-    return false;
-  }
   std::string text;
-  char chunk[65536];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-    text.append(chunk, static_cast<size_t>(file.gcount()));
-    if (text.size() > kMaxNibBytes) {
+  switch (ReadCheckedFile(path.c_str(), kMaxNibBytes, text)) {
+    case CheckedRead::kRead:
+      return ReadNibText(text, out, why);
+    case CheckedRead::kTooLarge:
       *why = "the nib is too large";
       return false;
-    }
+    case CheckedRead::kNotRegular:
+      *why = path + " is not a plain file";
+      return false;
+    default:
+      *why = "cannot read " + path;
+      return false;
   }
-  return ReadNibText(text, out, why);
 }

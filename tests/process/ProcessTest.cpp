@@ -1,7 +1,10 @@
 // The process list over real processes: a child started from a bundle's
 // Contents/MacOS/, directly or as a script, found with its bundle's
-// signature, and gone once it has been reaped.
+// signature, and gone once it has been reaped; other users' processes never
+// listed; one walk over one reading of /proc, unbroken by processes that
+// come and go around it.
 #include <Carbon/Processes.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,36 +14,86 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "files/FileTests.h"
+#include "support/ProcessChurn.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr OSType kUnknown = 0x3F3F3F3F;  // '????'
+constexpr uid_t kNobody = 65534;
 
 using ProcessTest = PlatformTest;
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += word + '\0';
+  return text;
+}
+
+// How a child is started: its program (argv[0] unless given), its arguments,
+// its working folder, and the user it runs as.
+struct Start {
+  Start(std::vector<std::string> words, std::string program = "", std::string folder = "",
+        std::optional<uid_t> user = std::nullopt)
+      : words(std::move(words)),
+        program(std::move(program)),
+        folder(std::move(folder)),
+        user(user) {}
+  std::vector<std::string> words;
+  std::string program;  // empty: words[0]
+  std::string folder;   // empty: this process's
+  std::optional<uid_t> user;
+};
 
 // A child process that runs until it is stopped, stopped and reaped at the end.
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& words) {
+  explicit Child(const std::vector<std::string>& words) : Child(Start(words)) {}
+  explicit Child(const Start& start) {
     std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& word : start.words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const char* program = start.program.empty() ? argv[0] : start.program.c_str();
+    const char* folder = start.folder.empty() ? nullptr : start.folder.c_str();
+    uid_t user = start.user.value_or(getuid());
+    bool switchUser = start.user.has_value();
+    // Only async-signal-safe calls between fork and exec.
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (switchUser && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
+        _exit(126);
+      if (folder != nullptr && chdir(folder) != 0) _exit(125);
+      execve(program, argv.data(), environ);
+      _exit(127);
+    }
+    if (pid_ < 0) {
       pid_ = 0;
       return;
     }
-    // posix_spawn returns while the kernel may still be loading the program,
-    // before its command line is in place: wait for it, within a deadline.
+    // Wait, within a deadline, until the program is in place, its command
+    // line the one it was given (a script's shows its interpreter first).
     std::string cmdline = "/proc/" + std::to_string(pid_) + "/cmdline";
-    for (int i = 0; i < 400 && ReadFile(cmdline).empty(); ++i) {
+    std::string tail = Joined(std::vector<std::string>(start.words.begin() + 1, start.words.end()));
+    for (int i = 0; i < 400; ++i) {
+      int status;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {  // ended: it could not start
+        pid_ = 0;
+        return;
+      }
+      std::string now = ReadFile(cmdline);
+      if (now.size() >= tail.size() &&
+          now.compare(now.size() - tail.size(), tail.size(), tail) == 0 &&
+          now.find(Joined({start.words[0]})) != std::string::npos)
+        return;
       struct timespec pause = {0, 5 * 1000 * 1000};
       nanosleep(&pause, nullptr);
     }
+    Stop();
   }
   ~Child() { Stop(); }
   void Stop() {
@@ -72,6 +125,12 @@ std::vector<ProcessSerialNumber> Walk() {
   EXPECT_EQ(psn.highLongOfPSN, 0u);
   EXPECT_EQ(psn.lowLongOfPSN, static_cast<UInt32>(kNoProcess));
   return all;
+}
+
+bool Listed(pid_t pid) {
+  for (const ProcessSerialNumber& psn : Walk())
+    if (psn.lowLongOfPSN == static_cast<UInt32>(pid)) return true;
+  return false;
 }
 
 // The child's serial number as the walk finds it.
@@ -123,55 +182,112 @@ TEST_F(ProcessTest, ChildFromABundleHasItsSignatureUntilItIsReaped) {
   EXPECT_EQ(SpecPath(fileSpec), bundle);
   EXPECT_EQ(info.processLauncher.lowLongOfPSN, static_cast<UInt32>(getpid()));
 
+  // A bundle moved while its program runs is found where it now is.
+  std::string moved = scratch / "Moved.app";
+  std::filesystem::rename(bundle, moved);
+  info = InfoOf(*psn, nullptr, &fileSpec, &status);
+  ASSERT_EQ(status, noErr);
+  EXPECT_EQ(SpecPath(fileSpec), moved);
+  EXPECT_EQ(info.processSignature, static_cast<OSType>('Prcs'));
+
   child.Stop();
   InfoOf(*psn, nullptr, nullptr, &status);
   EXPECT_EQ(status, procNotFound);
   EXPECT_FALSE(FindInWalk(psn->lowLongOfPSN).has_value());
 }
 
-TEST_F(ProcessTest, AnotherUsersProcessIsKnownByItsCommandLine) {
-  if (getuid() != 0) GTEST_SKIP() << "needs root to look as another user";
-  Scratch scratch;
-  chmod(scratch.path().c_str(), 0755);
-  Child child({MakeGameBundle(scratch / "Velmara.app"), "60"});
-  ASSERT_NE(child.pid(), 0);
-  // As nobody, root's /proc/PID/exe cannot be read; its command line can.
-  pid_t looker = fork();
-  if (looker == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    char target[64];
-    if (readlink(("/proc/" + std::to_string(child.pid()) + "/exe").c_str(), target,
-                 sizeof target) >= 0) {
-      _exit(3);  // readable after all: nothing to test
-    }
-    OSErr status;
-    ProcessInfoRec info = InfoOf({1, static_cast<UInt32>(child.pid())}, nullptr, nullptr, &status);
-    _exit(status == noErr && info.processSignature == 'Prcs' ? 0 : 1);
-  }
+// Whether this test may start processes as other users (root outside a user
+// namespace of one user); answers why not otherwise.
+std::optional<std::string> CannotRunAsOtherUsers(const Scratch& scratch) {
+  if (geteuid() != 0) return "not root";
+  pid_t probe = fork();
+  if (probe == 0)
+    _exit(setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 ? 0 : 1);
   int status = 0;
-  ASSERT_EQ(waitpid(looker, &status, 0), looker);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
-    GTEST_SKIP() << "cannot look as another user";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  waitpid(probe, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "no other user can be switched to (a user namespace of one user?)";
+  chmod(scratch.path().c_str(), 0755);
+  return std::nullopt;
 }
 
-TEST_F(ProcessTest, ScriptInABundleGivesItsBundleToTheInterpreter) {
+TEST_F(ProcessTest, AnotherUsersProcessIsNeverListed) {
   Scratch scratch;
-  MakeBundle(scratch / "Script.app", "APPL", "Scpt");
-  std::string script = scratch / "Script.app/Contents/MacOS/run";
-  WriteFile(script, "while :; do sleep 1; done\n");
+  if (auto why = CannotRunAsOtherUsers(scratch))
+    GTEST_SKIP() << "cannot run a process as another user here: " << *why;
+  std::string program = MakeGameBundle(scratch / "Velmara.app");
+
+  // Another user runs a look-alike of the game from a bundle of the right
+  // signature: this process can read all of it, and still does not list it.
+  Child lookAlike(Start({program, "60"}, "", "", kNobody));
+  ASSERT_NE(lookAlike.pid(), 0);
+  EXPECT_FALSE(Listed(lookAlike.pid()));
+  OSErr status;
+  InfoOf({1, static_cast<UInt32>(lookAlike.pid())}, nullptr, nullptr, &status);
+  EXPECT_EQ(status, procNotFound);
+  lookAlike.Stop();
+
+  // A user whose own /proc/PID/exe is unreadable to the looker, and whose
+  // command line names the game (exec -a): the looker, a third user, must not
+  // take the command line's word for it.
+  Child disguised(Start({program, "60"}, "/bin/sleep", "", kNobody - 1));
+  ASSERT_NE(disguised.pid(), 0);
+  pid_t looker = fork();
+  if (looker == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    bool seen = false;
+    ProcessSerialNumber psn = {0, kNoProcess};
+    while (GetNextProcess(&psn) == noErr) {
+      ProcessInfoRec info{};
+      info.processInfoLength = sizeof info;
+      if (GetProcessInformation(&psn, &info) == noErr && info.processSignature == 'Prcs')
+        seen = true;
+      if (psn.lowLongOfPSN == static_cast<UInt32>(disguised.pid())) seen = true;
+    }
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    ProcessSerialNumber direct = {1, static_cast<UInt32>(disguised.pid())};
+    if (GetProcessInformation(&direct, &info) != procNotFound) seen = true;
+    _exit(seen ? 1 : 0);
+  }
+  int result = 0;
+  ASSERT_EQ(waitpid(looker, &result, 0), looker);
+  ASSERT_TRUE(WIFEXITED(result));
+  EXPECT_EQ(WEXITSTATUS(result), 0) << "the looker saw another user's process";
+}
+
+TEST_F(ProcessTest, ScriptsAreKnownByTheirScriptWhereverItIsNamedFrom) {
+  Scratch scratch;
+  std::string bundle = scratch / "Script.app";
+  MakeBundle(bundle, "APPL", "Scpt");
+  std::string script = bundle + "/Contents/MacOS/run";
+  WriteFile(script, "#!/bin/sh\nwhile :; do sleep 1; done\n");
+  chmod(script.c_str(), 0755);
   WriteFile(scratch / "loose.sh", "while :; do sleep 1; done\n");
+  std::filesystem::create_directories(scratch / "bin");
+  std::filesystem::create_symlink(script, scratch / "bin/game");
+  std::filesystem::create_symlink("../Script.app/Contents/MacOS/run", scratch / "bin/relative");
+  std::filesystem::create_directory_symlink(bundle + "/Contents", scratch / "contents");
   struct Case {
-    std::vector<std::string> words;
+    const char* what;
+    Start start;
     OSType signature;
   } cases[] = {
-      {{"/bin/sh", "-e", script}, 'Scpt'},
-      {{"/bin/sh", scratch / "loose.sh"}, kUnknown},
+      {"by its path", Start({"/bin/sh", script}), 'Scpt'},
+      {"after an option", Start({"/bin/sh", "-e", script}), 'Scpt'},
+      // The kernel hands the interpreter the link, not the script.
+      {"through a link", Start({scratch / "bin/game"}), 'Scpt'},
+      {"through a relative link", Start({"/bin/sh", "bin/relative"}, "", scratch.path()), 'Scpt'},
+      {"by a relative path", Start({"/bin/sh", "MacOS/run"}, "", bundle + "/Contents"), 'Scpt'},
+      {"from a linked folder", Start({"/bin/sh", "contents/MacOS/run"}, "", scratch.path()),
+       'Scpt'},
+      {"outside any bundle", Start({"/bin/sh", scratch / "loose.sh"}), kUnknown},
+      // exec -a: a command line can say anything; the executable is sleep.
+      {"named by argv[0] alone", Start({script, "60"}, "/bin/sleep"), kUnknown},
   };
   for (const Case& item : cases) {
-    SCOPED_TRACE(item.words.back());
-    Child child(item.words);
+    SCOPED_TRACE(item.what);
+    Child child(item.start);
     ASSERT_NE(child.pid(), 0);
     OSErr status;
     ProcessInfoRec info = InfoOf({1, static_cast<UInt32>(child.pid())}, nullptr, nullptr, &status);
@@ -201,6 +317,54 @@ TEST_F(ProcessTest, WalkIsInAscendingOrderAndIncludesThisProcess) {
   EXPECT_EQ(info.processNumber.lowLongOfPSN, static_cast<UInt32>(getpid()));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]),
             std::filesystem::read_symlink("/proc/self/exe").filename().string());
+}
+
+// A walk reads /proc once, at its first step: a process started while it
+// goes on is not in it. A walk that goes back reads it afresh.
+TEST_F(ProcessTest, WalkGoesThroughOneReadingOfTheList) {
+  ProcessSerialNumber psn = {0, kNoProcess};
+  ASSERT_EQ(GetNextProcess(&psn), noErr);
+  ProcessSerialNumber first = psn;
+  Child later({"/bin/sleep", "60"});
+  ASSERT_NE(later.pid(), 0);
+  ASSERT_GT(static_cast<UInt32>(later.pid()), first.lowLongOfPSN) << "process IDs wrapped around";
+  bool seen = false;
+  while (GetNextProcess(&psn) == noErr) {
+    if (psn.lowLongOfPSN == static_cast<UInt32>(later.pid())) seen = true;
+  }
+  EXPECT_FALSE(seen) << "the walk read the list again";
+
+  psn = first;
+  ASSERT_EQ(GetNextProcess(&psn), noErr);  // after the end: a new walk from `first`
+  seen = psn.lowLongOfPSN == static_cast<UInt32>(later.pid());
+  while (!seen && GetNextProcess(&psn) == noErr) {
+    if (psn.lowLongOfPSN == static_cast<UInt32>(later.pid())) seen = true;
+  }
+  EXPECT_TRUE(seen);
+}
+
+// Short-lived processes come and go while the list is walked and read: each
+// walk ends normally, and what cannot be read is skipped.
+TEST_F(ProcessTest, ProcessesThatComeAndGoDoNotBreakTheWalk) {
+  support::ProcessChurn churn;
+  int walks = 0, read = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (; walks < 200 && std::chrono::steady_clock::now() < deadline; ++walks) {
+    ProcessSerialNumber psn = {0, kNoProcess};
+    OSErr step;
+    while ((step = GetNextProcess(&psn)) == noErr) {
+      Str255 name;
+      FSSpec fileSpec;
+      OSErr status;
+      InfoOf(psn, name, &fileSpec, &status);
+      if (status == noErr) ++read;
+      EXPECT_TRUE(status == noErr || status == procNotFound || status == fnfErr) << status;
+    }
+    EXPECT_EQ(step, procNotFound);
+  }
+  EXPECT_GT(churn.Started(), walks) << "processes came and went during the walks";
+  EXPECT_GT(walks, 0);
+  EXPECT_GT(read, walks) << "every walk reads at least this process";
 }
 
 TEST_F(ProcessTest, RecordAndNumbersAreChecked) {

@@ -35,14 +35,18 @@ struct ProcessInfoRec {
 };
 typedef ProcessInfoRec* ProcessInfoRecPtr;
 
-// Steps to the next process in ascending order of process ID; {0, kNoProcess}
-// starts the walk. At the end: procNotFound, and the number becomes
+// The processes listed are those of the current real user, as the user's
+// session holds them. Steps to the next process in ascending order of
+// process ID; {0, kNoProcess} starts the walk, which goes through the list as
+// it was at that first step. At the end: procNotFound, and the number becomes
 // {0, kNoProcess}.
 OSErr GetNextProcess(ProcessSerialNumber* psn);
 OSErr GetCurrentProcess(ProcessSerialNumber* psn);
 
 // Type and signature are those of the bundle whose Contents/MacOS/ holds the
-// process's executable, or, for a script interpreter, its script; else '????'.
+// process's executable, or, for a script interpreter, its script (links
+// resolved); else '????'. The command line's first word is never taken for
+// the program. Another user's process: procNotFound.
 // The name is the bundle's name without ".app", else the executable's file
 // name. processInfoLength below sizeof(ProcessInfoRec): paramErr. A process
 // that has gone: procNotFound.

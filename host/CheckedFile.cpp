@@ -1,0 +1,80 @@
+// The checked reader: open non-blocking, fstat, a bounded read loop.
+#include "CheckedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+namespace {
+
+// Reads fd to its end, or to one byte past maxBytes, which tells a file that
+// is too large from one that is exactly at the bound.
+CheckedRead ReadOpened(int fd, size_t maxBytes, bool prefixOnly, std::string& bytes) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return CheckedRead::kFailed;
+  if (!S_ISREG(info.st_mode)) return CheckedRead::kNotRegular;
+  size_t known = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  if (!prefixOnly && known > maxBytes) return CheckedRead::kTooLarge;
+  size_t limit = prefixOnly ? maxBytes : maxBytes + 1;
+  try {
+    // Files of /proc say 0 and are read in growing steps.
+    size_t capacity =
+        known > 0 ? (known < limit ? known + 1 : limit) : (limit < 4096 ? limit : 4096);
+    bytes.resize(capacity);
+    size_t done = 0;
+    while (done < limit) {
+      if (done == bytes.size()) bytes.resize(bytes.size() * 2 < limit ? bytes.size() * 2 : limit);
+      ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        bytes.clear();
+        return CheckedRead::kFailed;
+      }
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    errno = ENOMEM;
+    return CheckedRead::kFailed;
+  }
+  if (bytes.size() > maxBytes) {
+    bytes.clear();
+    return CheckedRead::kTooLarge;
+  }
+  return CheckedRead::kRead;
+}
+
+CheckedRead Read(int folder, const char* name, size_t maxBytes, bool prefixOnly,
+                 std::string& bytes) {
+  bytes.clear();
+  if (name == nullptr) {
+    errno = EINVAL;
+    return CheckedRead::kNotOpened;
+  }
+  int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return CheckedRead::kNotOpened;
+  CheckedRead result = ReadOpened(fd, maxBytes, prefixOnly, bytes);
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return result;
+}
+
+}  // namespace
+
+CheckedRead ReadCheckedFile(const char* path, size_t maxBytes, std::string& bytes) {
+  return Read(AT_FDCWD, path, maxBytes, false, bytes);
+}
+
+CheckedRead ReadCheckedFileAt(int folder, const char* name, size_t maxBytes, std::string& bytes) {
+  return Read(folder, name, maxBytes, false, bytes);
+}
+
+CheckedRead ReadCheckedPrefixAt(int folder, const char* name, size_t maxBytes, std::string& bytes) {
+  return Read(folder, name, maxBytes, true, bytes);
+}
