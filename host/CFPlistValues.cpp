@@ -4,13 +4,17 @@
 #include <CoreFoundation/CFBoolean.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "CFStringInternal.h"
 #include "Unicode.h"
 
 std::string __CFNumber::Describe() const {
+  if (isUnsigned) return std::to_string(static_cast<unsigned long long>(integer));
   if (!isReal) return std::to_string(integer);
   char text[64];
   snprintf(text, sizeof text, "%g", real);
@@ -77,6 +81,42 @@ struct FreeString {
 };
 using PlistString = std::unique_ptr<char, FreeString>;
 
+// The one object of a binary list that libplist writes of a single node: its
+// marker byte, and the bytes after it. libplist 2.2 keeps what its other
+// calls lose (whether a 64-bit integer is signed, a date's full double), and
+// writes it out exactly.
+bool BinaryForm(plist_t node, unsigned char* marker, unsigned char payload[16]) {
+  char* raw = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(node, &raw, &length);
+  PlistString bytes(raw);
+  if (!bytes || length < 8 + 1 + 32) return false;
+  auto at = [&](size_t i) { return static_cast<unsigned char>(bytes.get()[i]); };
+  size_t trailer = length - 32;
+  size_t offsetSize = at(trailer + 6);
+  uint64_t table = 0;
+  for (size_t k = 0; k < 8; ++k) table = table << 8 | at(trailer + 24 + k);
+  if (offsetSize < 1 || offsetSize > 8 || table + offsetSize > trailer) return false;
+  uint64_t offset = 0;  // of the one object, the top one
+  for (size_t k = 0; k < offsetSize; ++k) offset = offset << 8 | at(table + k);
+  if (offset < 8 || offset >= table) return false;
+  *marker = at(offset);
+  // Integers of 2^size bytes, dates of 8.
+  size_t size = *marker == 0x33 ? 8 : size_t{1} << (*marker & 0x0F);
+  if (size > 16 || offset + 1 + size > table) return false;
+  for (size_t k = 0; k < size; ++k) payload[k] = at(offset + 1 + k);
+  return true;
+}
+
+// A big-endian double of the binary form.
+double DoubleAt(const unsigned char* bytes) {
+  uint64_t bits = 0;
+  for (size_t k = 0; k < 8; ++k) bits = bits << 8 | bytes[k];
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 template <class T>
 T* Finish(T* object, bool immortal) {
   if (immortal) __CFMakeImmortal(object);
@@ -108,8 +148,18 @@ CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
     case PLIST_UINT: {
       uint64_t value = 0;
       plist_get_uint_val(node, &value);
+      // From 2^63 up the bits are either a negative number or an unsigned
+      // one: libplist writes the unsigned ones as 16-byte integers (0x14).
+      bool isUnsigned = false;
+      if (value > static_cast<uint64_t>(std::numeric_limits<long long>::max())) {
+        unsigned char marker = 0, payload[16];
+        if (!BinaryForm(node, &marker, payload) || (marker != 0x13 && marker != 0x14))
+          return nullptr;
+        isUnsigned = marker == 0x14;
+      }
       auto* number = new __CFNumber;
       number->integer = static_cast<long long>(value);
+      number->isUnsigned = isUnsigned;
       return Finish(number, immortal);
     }
     case PLIST_REAL: {
@@ -128,10 +178,11 @@ CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
       return Finish(data, immortal);
     }
     case PLIST_DATE: {
-      int32_t seconds = 0, microseconds = 0;
-      plist_get_date_val(node, &seconds, &microseconds);
+      // plist_get_date_val answers 32-bit seconds, which wrap outside 1933-2069.
+      unsigned char marker = 0, payload[16];
+      if (!BinaryForm(node, &marker, payload) || marker != 0x33) return nullptr;
       auto* date = new __CFDate;
-      date->secondsSince2001 = seconds + microseconds / 1e6;
+      date->secondsSince2001 = DoubleAt(payload);
       return Finish(date, immortal);
     }
     case PLIST_ARRAY: {

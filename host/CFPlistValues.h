@@ -14,6 +14,8 @@ struct __CFNumber : __CFObject {
   __CFNumber() : __CFObject("CFNumber") {}
   std::string Describe() const override;
   bool isReal = false;
+  // The integer's bits are an unsigned value from 2^63 up.
+  bool isUnsigned = false;
   long long integer = 0;
   double real = 0;
 };

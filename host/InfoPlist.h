@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <string>
 
-// An Info.plist larger than this is taken as absent.
-constexpr size_t kInfoPlistMaxBytes = 256 << 10;
+// An Info.plist larger than this is taken as absent: a guard against memory
+// exhaustion only, far above any real one (the nesting is what libplist
+// trips on, and that is checked apart).
+constexpr size_t kInfoPlistMaxBytes = 16 << 20;
 
 // The Info.plist dictionary of the bundle folder (free it with plist_free);
 // null when it is missing, too big, too deep, malformed or not a dictionary.

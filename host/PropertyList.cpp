@@ -7,17 +7,58 @@
 #include <new>
 #include <vector>
 
+#include "Unicode.h"
+
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// XML: the nesting of <dict> and <array> elements. Comments, CDATA,
-// processing instructions and the doctype are skipped; anything this scan
-// cannot be sure of (an internal doctype subset, an unterminated construct,
-// quotes inside a container tag) counts against the file.
-bool XMLWithinDepth(std::string_view text, size_t maxDepth) {
+bool IsDigit(char c, bool hex) {
+  return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+// Whether libplist reads the text of an <integer> as the number it is.
+// libplist takes a sign itself and hands the rest to strtoull with base 0,
+// which reads a leading 0 as octal, takes a second sign after blanks,
+// saturates beyond 64 bits and wraps a negative beyond 63: such texts are
+// no number libplist can be trusted with. Accepted: blanks, a sign, then a
+// decimal or 0x hexadecimal number from -2^63 to 2^64 - 1, then blanks.
+bool IntegerReadsRight(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  bool leadingBlanks = false;
+  while (!text.empty() && blank(text.front())) {
+    text.remove_prefix(1);
+    leadingBlanks = true;
+  }
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    if (leadingBlanks) return false;  // libplist misses a sign after blanks
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) text.remove_prefix(2);
+  if (text.empty() || (!hex && text.size() > 1 && text[0] == '0')) return false;
+  unsigned __int128 value = 0;
+  for (char c : text) {
+    if (!IsDigit(c, hex)) return false;
+    unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    value = value * (hex ? 16 : 10) + digit;
+    if (value > (static_cast<unsigned __int128>(1) << 64)) return false;
+  }
+  return negative ? value <= (static_cast<unsigned __int128>(1) << 63)
+                  : value < (static_cast<unsigned __int128>(1) << 64);
+}
+
+// XML: the nesting of <dict> and <array> elements, and the text of every
+// <integer>. Comments, CDATA, processing instructions and the doctype are
+// skipped; anything this scan cannot be sure of (an internal doctype subset,
+// an unterminated construct, quotes inside a container tag, an integer that
+// libplist would read as another number) counts against the file.
+bool XMLWithinLimits(std::string_view text, size_t maxDepth) {
   size_t depth = 0;
   size_t i = 0;
   auto skipPast = [&](std::string_view terminator) {
@@ -52,6 +93,13 @@ bool XMLWithinDepth(std::string_view text, size_t maxDepth) {
     if (closing) tag.remove_prefix(1);
     size_t nameEnd = tag.find_first_of(" \t\r\n/");
     std::string_view name = tag.substr(0, nameEnd);
+    if (name == "integer" && !closing && tag.back() != '/') {
+      size_t end = text.find('<', i);
+      if (end == std::string_view::npos || !StartsWith(text.substr(end), "</integer>") ||
+          !IntegerReadsRight(text.substr(i, end - i)))
+        return false;
+      continue;
+    }
     if (name != "dict" && name != "array") continue;
     if (closing) {
       if (depth > 0) --depth;
@@ -173,6 +221,16 @@ class BinaryWalker {
     return true;
   }
 
+  // Integers of 1, 2, 4 and 8 bytes read as they are; one of 16 bytes is how
+  // an unsigned 64-bit value is written, and libplist reads only its low 8
+  // bytes: anything in the high ones would be lost.
+  bool IntegerReadsRight(size_t offset) const {
+    unsigned sizeLog = Byte(offset) & 0x0F;
+    if (sizeLog < 4) return true;
+    if (sizeLog > 4 || offset + 1 + 16 > tableOffset_) return false;
+    return BigEndian(offset + 1, 8) == 0;
+  }
+
   // The reference list of an array, set or dictionary; none for a leaf.
   bool ChildrenOf(uint64_t object, Children& children) const {
     uint64_t offset = BigEndian(tableOffset_ + object * offsetSize_, offsetSize_);
@@ -183,6 +241,7 @@ class BinaryWalker {
     if (type == 0x5 || type == 0x6) {
       return Count(offset, at, count) && StringWithoutNUL(at, count, type == 0x5 ? 1 : 2);
     }
+    if (type == 0x1) return IntegerReadsRight(offset);
     if (type != 0xA && type != 0xC && type != 0xD) return true;
     if (!Count(offset, at, count)) return false;
     uint64_t refs = type == 0xD ? count * 2 : count;
@@ -210,10 +269,39 @@ bool __CFPropertyListWithinLimits(std::string_view bytes, size_t maxDepth) {
       return false;
     }
   }
-  return XMLWithinDepth(bytes, maxDepth);
+  return XMLWithinLimits(bytes, maxDepth);
+}
+
+bool __CFPropertyListTextAsUTF8(std::string_view bytes, std::string& utf8) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  utf8.clear();
+  try {
+    if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) ||
+                              (byte(0) == 0xFE && byte(1) == 0xFF))) {
+      return __CFUTF16ToUTF8(bytes.substr(2), byte(0) == 0xFE, utf8);
+    }
+    // Without a byte-order mark, the NUL beside the first character (an
+    // ASCII one, '<' or a blank, in any XML list) gives UTF-16 away.
+    if (bytes.size() >= 2 && (byte(0) == 0) != (byte(1) == 0)) {
+      return __CFUTF16ToUTF8(bytes, byte(0) == 0, utf8);
+    }
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    utf8.assign(bytes);
+    return true;
+  } catch (const std::bad_alloc&) {
+    utf8.clear();
+    return false;
+  }
 }
 
 plist_t __CFParsePropertyList(std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  std::string text;
+  if (!StartsWith(bytes, "bplist")) {
+    // libplist reads XML in UTF-8 alone, and not past a byte-order mark.
+    if (!__CFPropertyListTextAsUTF8(bytes, text)) return nullptr;
+    bytes = text;
+  }
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
   if (!__CFPropertyListWithinLimits(bytes)) return nullptr;
   plist_t root = nullptr;

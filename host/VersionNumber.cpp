@@ -1,5 +1,7 @@
-// Packs "major[.minor[.bugfix]][stage revision]", where major is 0-99, minor
-// and bug-fix 0-9, stage one of d, a, b, fc and revision 0-255.
+// Packs "major[.minor[.bugfix]][stage revision]": major 0-99 in binary-coded
+// decimal, minor and bug-fix 0-15 in four bits each, stage one of d, a, b, fc
+// and revision 0-255. Leading zeros count for nothing ("1.00.5" is 1.0.5);
+// a number that does not fit its field leaves the whole text unpackable.
 #include "VersionNumber.h"
 
 namespace {
@@ -8,13 +10,14 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Up to maxDigits digits at i; false when there are none or too many.
-bool ReadNumber(std::string_view text, size_t& i, size_t maxDigits, unsigned& value) {
+// The digits at i, advancing past them; false when there are none or their
+// value is above max.
+bool ReadNumber(std::string_view text, size_t& i, unsigned max, unsigned& value) {
   size_t start = i;
   value = 0;
   while (i < text.size() && IsDigit(text[i])) {
-    if (i - start == maxDigits) return false;
     value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    if (value > max) return false;
     ++i;
   }
   return i > start;
@@ -25,13 +28,13 @@ bool ReadNumber(std::string_view text, size_t& i, size_t maxDigits, unsigned& va
 UInt32 __CFPackVersionNumber(std::string_view text) {
   size_t i = 0;
   unsigned major, minor = 0, bugFix = 0;
-  if (!ReadNumber(text, i, 2, major)) return 0;
+  if (!ReadNumber(text, i, 99, major)) return 0;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    if (!ReadNumber(text, i, 1, minor)) return 0;
+    if (!ReadNumber(text, i, 15, minor)) return 0;
     if (i < text.size() && text[i] == '.') {
       ++i;
-      if (!ReadNumber(text, i, 1, bugFix)) return 0;
+      if (!ReadNumber(text, i, 15, bugFix)) return 0;
     }
   }
   UInt32 stage = 0x80;
@@ -53,7 +56,7 @@ UInt32 __CFPackVersionNumber(std::string_view text) {
     } else {
       return 0;
     }
-    if (!ReadNumber(text, i, 3, revision) || revision > 255) return 0;
+    if (!ReadNumber(text, i, 255, revision)) return 0;
   }
   if (i != text.size()) return 0;
   UInt32 majorBCD = (major / 10) << 4 | (major % 10);

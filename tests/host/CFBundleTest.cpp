@@ -123,6 +123,129 @@ TEST_F(BundleTest, VersionNumberWithoutAPackableVersion) {
   }
 }
 
+// UTF-16 of an ASCII text, little- or big-endian, with or without a BOM.
+std::string UTF16(const std::string& ascii, bool bigEndian, bool bom) {
+  std::string out;
+  if (bom) out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
+}
+
+// The same Info.plist, at version 1.0.6, in every form a valid one may take.
+TEST_F(BundleTest, InfoPlistInEveryForm) {
+  const std::string xml = InfoPlist(false, "1.0.6");
+  std::string declared16 = xml;
+  declared16.replace(declared16.find("UTF-8"), 5, "UTF-16");
+  std::string large = xml;  // far above any small cap, but shallow
+  large.insert(large.find("<dict>") + 6, "<key>Notes</key><string>" + std::string(1 << 20, 'n') +
+                                             "</string>");
+  plist_t big = nullptr;
+  plist_from_xml(large.data(), static_cast<uint32_t>(large.size()), &big);
+  char* bytes = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(big, &bytes, &length);
+  std::string largeBinary(bytes, length);
+  free(bytes);
+  plist_free(big);
+  const std::pair<const char*, std::string> forms[] = {
+      {"UTF-8", xml},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + xml},
+      {"UTF-16LE with a byte-order mark", UTF16(declared16, false, true)},
+      {"UTF-16BE with a byte-order mark", UTF16(declared16, true, true)},
+      {"UTF-16LE as declared", UTF16(declared16, false, false)},
+      {"UTF-16BE as declared", UTF16(declared16, true, false)},
+      {"XML above 1 MB", large},
+      {"binary above 1 MB", largeBinary},
+  };
+  for (const auto& [form, info] : forms) {
+    SCOPED_TRACE(form);
+    ScratchFolder scratch;
+    std::string path = MakeBundle(scratch.path(), info);
+    CFBundleRef bundle = OpenBundle(path);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(CFBundleGetVersionNumber(bundle), 0x01068000u);
+    CFRelease(bundle);
+    UInt32 type = 0, creator = 0;
+    EXPECT_TRUE(__CFBundleGetPackageInfoAtPath(path.c_str(), &type, &creator));
+    EXPECT_EQ(creator, static_cast<UInt32>('Vlmr'));
+  }
+}
+
+// Integers and dates read as what they are, or not at all: never as another
+// value.
+TEST_F(BundleTest, NumbersAndDatesReadRightOrNotAtAll) {
+  auto read = [](const std::string& value) -> std::string {
+    ScratchFolder scratch;
+    std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>CFBundleVersion</key><string>1.0.6</string><key>V</key>" +
+                       value + "</dict></plist>\n";
+    CFBundleRef bundle = OpenBundle(MakeBundle(scratch.path(), info));
+    CFTypeRef found = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("V"));
+    std::string text = "<refused>";
+    if (found != nullptr) {
+      CFStringRef described = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), found);
+      text = Text(described);
+      CFRelease(described);
+    } else if (CFBundleGetVersionNumber(bundle) == 0) {
+      text = "<file refused>";
+    }
+    CFRelease(bundle);
+    return text;
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"<integer>42</integer>", "42"},
+      {"<integer>-1</integer>", "-1"},
+      {"<integer> 7 </integer>", "7"},
+      {"<integer>0x10</integer>", "16"},
+      {"<integer>9223372036854775807</integer>", "9223372036854775807"},
+      {"<integer>9223372036854775808</integer>", "9223372036854775808"},
+      {"<integer>18446744073709551615</integer>", "18446744073709551615"},
+      {"<integer>-9223372036854775808</integer>", "-9223372036854775808"},
+      {"<date>2020-01-01T00:00:00Z</date>", "599529600.000"},
+      {"<date>2100-01-01T00:00:00Z</date>", "3124137600.000"},
+      {"<date>1900-01-01T00:00:00Z</date>", "-3187296000.000"},
+      // Texts libplist would read as another number.
+      {"<integer>18446744073709551616</integer>", "<file refused>"},
+      {"<integer>99999999999999999999999</integer>", "<file refused>"},
+      {"<integer>-9223372036854775809</integer>", "<file refused>"},
+      {"<integer>010</integer>", "<file refused>"},
+      {"<integer> -5</integer>", "<file refused>"},
+      {"<integer>12abc</integer>", "<file refused>"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(read(value), expected) << value;
+
+  // The binary form: an unsigned integer from 2^63 up is written in 16 bytes,
+  // of which libplist reads only the low 8.
+  const std::string xml =
+      "<plist><dict><key>CFBundleVersion</key><string>1.0.6</string>"
+      "<key>V</key><integer>9223372036854775809</integer></dict></plist>";
+  plist_t dict = nullptr;
+  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &dict);
+  char* raw = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(dict, &raw, &length);
+  std::string binary(raw, length);
+  free(raw);
+  plist_free(dict);
+  ScratchFolder scratch;
+  CFBundleRef bundle = OpenBundle(MakeBundle(scratch.path(), binary));
+  CFStringRef described = CFStringCreateWithFormat(
+      nullptr, nullptr, CFSTR("%@"), CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("V")));
+  EXPECT_EQ(Text(described), "9223372036854775809");
+  CFRelease(described);
+  CFRelease(bundle);
+  size_t wide = binary.find('\x14');
+  ASSERT_NE(wide, std::string::npos);
+  binary[wide + 1] = '\x01';  // a high byte that libplist would drop
+  ScratchFolder other;
+  bundle = OpenBundle(MakeBundle(other.path(), binary));
+  EXPECT_EQ(CFBundleGetVersionNumber(bundle), 0u);
+  CFRelease(bundle);
+}
+
 TEST_F(BundleTest, CreateNeedsAnExistingFolder) {
   std::string bundlePath = MakeBundle(scratch_.path(), InfoPlist(false));
   WriteFile(scratch_.path() + "/file", "x");
@@ -279,9 +402,9 @@ TEST_F(BundleTest, HostileInfoPlistsReadAsAbsent) {
   for (int i = 0; i < 5000; ++i) deep += "<array>";
   for (int i = 0; i < 5000; ++i) deep += "</array>";
   deep += "</dict></plist>";
-  std::string big = InfoPlist(false);
-  big.insert(big.find("<dict>") + 6, std::string(300 << 10, ' '));
-  for (const std::string& info : {deep, big, "not a plist"s, "bplist00garbage"s}) {
+  std::string huge = InfoPlist(false);
+  huge.insert(huge.find("<dict>") + 6, std::string((16 << 20) + 1, ' '));
+  for (const std::string& info : {deep, huge, "not a plist"s, "bplist00garbage"s}) {
     ScratchFolder scratch;
     std::string path = MakeBundle(scratch.path(), info);
     CFBundleRef bundle = OpenBundle(path);

@@ -4,12 +4,8 @@
 // listed; one walk over one reading of /proc, unbroken by processes that
 // come and go around it.
 #include <Carbon/Processes.h>
-#include <grp.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,9 +14,8 @@
 #include <vector>
 
 #include "files/FileTests.h"
+#include "support/BackgroundProcess.h"
 #include "support/ProcessChurn.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,84 +24,14 @@ constexpr uid_t kNobody = 65534;
 
 using ProcessTest = PlatformTest;
 
-std::string Joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) text += word + '\0';
-  return text;
-}
-
-// How a child is started: its program (argv[0] unless given), its arguments,
-// its working folder, and the user it runs as.
-struct Start {
-  Start(std::vector<std::string> words, std::string program = "", std::string folder = "",
-        std::optional<uid_t> user = std::nullopt)
-      : words(std::move(words)),
-        program(std::move(program)),
-        folder(std::move(folder)),
-        user(user) {}
-  std::vector<std::string> words;
-  std::string program;  // empty: words[0]
-  std::string folder;   // empty: this process's
-  std::optional<uid_t> user;
-};
+using support::ProcessStart;
 
 // A child process that runs until it is stopped, stopped and reaped at the end.
-class Child {
+class Child : public support::BackgroundProcess {
  public:
-  explicit Child(const std::vector<std::string>& words) : Child(Start(words)) {}
-  explicit Child(const Start& start) {
-    std::vector<char*> argv;
-    for (const std::string& word : start.words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    const char* program = start.program.empty() ? argv[0] : start.program.c_str();
-    const char* folder = start.folder.empty() ? nullptr : start.folder.c_str();
-    uid_t user = start.user.value_or(getuid());
-    bool switchUser = start.user.has_value();
-    // Only async-signal-safe calls between fork and exec.
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (switchUser && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
-        _exit(126);
-      if (folder != nullptr && chdir(folder) != 0) _exit(125);
-      execve(program, argv.data(), environ);
-      _exit(127);
-    }
-    if (pid_ < 0) {
-      pid_ = 0;
-      return;
-    }
-    // Wait, within a deadline, until the program is in place, its command
-    // line the one it was given (a script's shows its interpreter first).
-    std::string cmdline = "/proc/" + std::to_string(pid_) + "/cmdline";
-    std::string tail = Joined(std::vector<std::string>(start.words.begin() + 1, start.words.end()));
-    for (int i = 0; i < 400; ++i) {
-      int status;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {  // ended: it could not start
-        pid_ = 0;
-        return;
-      }
-      std::string now = ReadFile(cmdline);
-      if (now.size() >= tail.size() &&
-          now.compare(now.size() - tail.size(), tail.size(), tail) == 0 &&
-          now.find(Joined({start.words[0]})) != std::string::npos)
-        return;
-      struct timespec pause = {0, 5 * 1000 * 1000};
-      nanosleep(&pause, nullptr);
-    }
-    Stop();
-  }
-  ~Child() { Stop(); }
-  void Stop() {
-    if (pid_ == 0) return;
-    kill(pid_, SIGKILL);
-    int status;
-    waitpid(pid_, &status, 0);
-    pid_ = 0;
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = 0;
+  explicit Child(const ProcessStart& start) : BackgroundProcess(start) {}
+  explicit Child(const std::vector<std::string>& words) : BackgroundProcess(ProcessStart(words)) {}
+  pid_t pid() const { return Pid(); }
 };
 
 // A game bundle whose executable is a copy of sleep; answers its path.
@@ -196,30 +121,16 @@ TEST_F(ProcessTest, ChildFromABundleHasItsSignatureUntilItIsReaped) {
   EXPECT_FALSE(FindInWalk(psn->lowLongOfPSN).has_value());
 }
 
-// Whether this test may start processes as other users (root outside a user
-// namespace of one user); answers why not otherwise.
-std::optional<std::string> CannotRunAsOtherUsers(const Scratch& scratch) {
-  if (geteuid() != 0) return "not root";
-  pid_t probe = fork();
-  if (probe == 0)
-    _exit(setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 ? 0 : 1);
-  int status = 0;
-  waitpid(probe, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "no other user can be switched to (a user namespace of one user?)";
-  chmod(scratch.path().c_str(), 0755);
-  return std::nullopt;
-}
-
 TEST_F(ProcessTest, AnotherUsersProcessIsNeverListed) {
   Scratch scratch;
-  if (auto why = CannotRunAsOtherUsers(scratch))
+  if (auto why = support::CannotRunAs(kNobody))
     GTEST_SKIP() << "cannot run a process as another user here: " << *why;
+  chmod(scratch.path().c_str(), 0755);
   std::string program = MakeGameBundle(scratch / "Velmara.app");
 
   // Another user runs a look-alike of the game from a bundle of the right
   // signature: this process can read all of it, and still does not list it.
-  Child lookAlike(Start({program, "60"}, "", "", kNobody));
+  Child lookAlike(ProcessStart({program, "60"}, "", "", kNobody));
   ASSERT_NE(lookAlike.pid(), 0);
   EXPECT_FALSE(Listed(lookAlike.pid()));
   OSErr status;
@@ -230,7 +141,7 @@ TEST_F(ProcessTest, AnotherUsersProcessIsNeverListed) {
   // A user whose own /proc/PID/exe is unreadable to the looker, and whose
   // command line names the game (exec -a): the looker, a third user, must not
   // take the command line's word for it.
-  Child disguised(Start({program, "60"}, "/bin/sleep", "", kNobody - 1));
+  Child disguised(ProcessStart({program, "60"}, "/bin/sleep", "", kNobody - 1));
   ASSERT_NE(disguised.pid(), 0);
   pid_t looker = fork();
   if (looker == 0) {
@@ -270,20 +181,22 @@ TEST_F(ProcessTest, ScriptsAreKnownByTheirScriptWhereverItIsNamedFrom) {
   std::filesystem::create_directory_symlink(bundle + "/Contents", scratch / "contents");
   struct Case {
     const char* what;
-    Start start;
+    ProcessStart start;
     OSType signature;
   } cases[] = {
-      {"by its path", Start({"/bin/sh", script}), 'Scpt'},
-      {"after an option", Start({"/bin/sh", "-e", script}), 'Scpt'},
+      {"by its path", ProcessStart({"/bin/sh", script}), 'Scpt'},
+      {"after an option", ProcessStart({"/bin/sh", "-e", script}), 'Scpt'},
       // The kernel hands the interpreter the link, not the script.
-      {"through a link", Start({scratch / "bin/game"}), 'Scpt'},
-      {"through a relative link", Start({"/bin/sh", "bin/relative"}, "", scratch.path()), 'Scpt'},
-      {"by a relative path", Start({"/bin/sh", "MacOS/run"}, "", bundle + "/Contents"), 'Scpt'},
-      {"from a linked folder", Start({"/bin/sh", "contents/MacOS/run"}, "", scratch.path()),
+      {"through a link", ProcessStart({scratch / "bin/game"}), 'Scpt'},
+      {"through a relative link", ProcessStart({"/bin/sh", "bin/relative"}, "", scratch.path()),
        'Scpt'},
-      {"outside any bundle", Start({"/bin/sh", scratch / "loose.sh"}), kUnknown},
+      {"by a relative path", ProcessStart({"/bin/sh", "MacOS/run"}, "", bundle + "/Contents"),
+       'Scpt'},
+      {"from a linked folder", ProcessStart({"/bin/sh", "contents/MacOS/run"}, "", scratch.path()),
+       'Scpt'},
+      {"outside any bundle", ProcessStart({"/bin/sh", scratch / "loose.sh"}), kUnknown},
       // exec -a: a command line can say anything; the executable is sleep.
-      {"named by argv[0] alone", Start({script, "60"}, "/bin/sleep"), kUnknown},
+      {"named by argv[0] alone", ProcessStart({script, "60"}, "/bin/sleep"), kUnknown},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.what);

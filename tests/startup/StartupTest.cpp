@@ -1,6 +1,7 @@
 // Start-up and the main window, end to end: the built Update.app run headless
 // from a script, as a user would run it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 
@@ -191,6 +192,39 @@ TEST(Startup, BrokenNibStartsWithoutMenuBarOrWindow) {
     EXPECT_TRUE(run.Starting("menubar").empty());
     EXPECT_TRUE(run.Has("quit"));
     ExpectNothingLeftOver(run);
+  }
+}
+
+// Something that is no plain file in the place of one of the bundle's own
+// resources (a FIFO above all, which would block a read for ever) is taken
+// as unreadable: start-up goes on without it.
+TEST(Startup, ResourcesThatAreNoPlainFilesAreUnreadable) {
+  struct Case {
+    const char* resource;
+    const char* expected;  // a line of the transcript
+  };
+  const Case cases[] = {
+      {"Update.nib", "quit"},
+      {"Splash.jpg", "  image 'banr' none"},
+      {"English.lproj/Localizable.strings", "  text 'wlcm' \"WelcomeTextUpdate\""},
+  };
+  for (const Case& test : cases) {
+    for (const char* shape : {"fifo", "folder"}) {
+      SCOPED_TRACE(std::string(test.resource) + " as a " + shape);
+      support::ScratchDir scratch;
+      fs::path bundle = support::CopyBundle(scratch);
+      fs::path resource = bundle / "Contents/Resources" / test.resource;
+      fs::remove(resource);
+      if (std::string(shape) == "fifo") {
+        ASSERT_EQ(mkfifo(resource.c_str(), 0644), 0);
+      } else {
+        fs::create_directory(resource);
+      }
+      auto run = RunUpdater(bundle, "command 'quit'\n");
+      EXPECT_EQ(run.exitStatus, 0) << run.Text();
+      EXPECT_TRUE(run.Has(test.expected)) << run.Text();
+      EXPECT_TRUE(run.Starting("alert").empty());
+    }
   }
 }
 
