@@ -2,7 +2,9 @@
 // game, checks that this update may be applied to it, records where it lives
 // for the installer package and opens that package.
 #include <Carbon/Carbon.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -606,15 +608,22 @@ static int OpenHandOffFile(int directory, const char* name) {
   return file;
 }
 
-// Writes one line, its text and a line feed, in one write, and closes the
-// file; false when any of it failed (a full disk, a file-size limit).
+// Writes one line, its text and a line feed; false when any of it failed (a
+// full disk, a file-size limit, an I/O error).
 static bool WriteHandOffLine(int file, const char* text) {
   char line[kPathBufferSize + 1];
   int length = snprintf(line, sizeof(line), "%s\n", text);
-  bool written = length > 0 && static_cast<size_t>(length) < sizeof(line) &&
-                 write(file, line, length) == length;
-  bool closed = close(file) == 0;
-  return written && closed;
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof(line)) return false;
+  const char* rest = line;
+  size_t left = static_cast<size_t>(length);
+  while (left > 0) {
+    ssize_t written = write(file, rest, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    rest += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
 }
 
 // Splits the path into the application's name, its folder and the folder
@@ -662,7 +671,11 @@ static OSStatus OpenInstallerPackage() {
 }
 
 // Writes the five hand-off files into the directory: all are opened first,
-// then given their modes, then each written and closed before the next.
+// then given their modes, then written in order. They stay open until all
+// are written, so that when one cannot be written every one of them is
+// emptied again through its descriptor: the installer, run later by hand,
+// never reads a cut line or a mix of two runs. A file-size limit answers
+// EFBIG while they are written instead of ending the program.
 OSStatus WriteHandOffFiles(int directory, const char* appName, const char* appFolder,
                            const char* parentFolder) {
   int files[kHandOffFileCount];
@@ -680,16 +693,30 @@ OSStatus WriteHandOffFiles(int directory, const char* appName, const char* appFo
 
   for (int i = 0; i < kHandOffFileCount; ++i) fchmod(files[i], 0666);
 
+  struct sigaction ignore, previous;
+  memset(&ignore, 0, sizeof(ignore));
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  bool ignoring = sigaction(SIGXFSZ, &ignore, &previous) == 0;
+
   const char* const lines[kHandOffFileCount] = {appName, appFolder, parentFolder, kGameBundleName,
                                                 kGameDataName};
-  for (int i = 0; i < kHandOffFileCount; ++i) {
-    // A full disk or a file-size limit must not hand the installer cut files.
-    if (!WriteHandOffLine(files[i], lines[i])) {
-      for (int later = i + 1; later < kHandOffFileCount; ++later) close(files[later]);
-      return kLocateHandOffNotWritten;
+  bool allWritten = true;
+  for (int i = 0; i < kHandOffFileCount && allWritten; ++i) {
+    allWritten = WriteHandOffLine(files[i], lines[i]);
+  }
+  for (int i = 0; i < kHandOffFileCount && !allWritten; ++i) {
+    if (ftruncate(files[i], 0) != 0) {
+      // Nothing more can be done for this one; the result says it failed.
     }
   }
-  return noErr;
+  if (ignoring) sigaction(SIGXFSZ, &previous, NULL);
+
+  bool allClosed = true;
+  for (int i = 0; i < kHandOffFileCount; ++i) {
+    if (close(files[i]) != 0) allClosed = false;
+  }
+  return allWritten && allClosed ? noErr : kLocateHandOffNotWritten;
 }
 
 OSStatus HandOffOriginalApp(char* path) {

@@ -16,6 +16,13 @@ target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(test_support PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(test_support PUBLIC toolbox)
 
+# Preloaded into the updater by end-to-end tests: write() fails with EIO on
+# files of one name. Built without the sanitizers, which must come first.
+add_library(write_faults SHARED ${CMAKE_SOURCE_DIR}/tests/support/preload/WriteFaults.c)
+target_compile_options(write_faults PRIVATE -fno-sanitize=all)
+target_link_options(write_faults PRIVATE -fno-sanitize=all)
+target_link_libraries(write_faults PRIVATE ${CMAKE_DL_LIBS})
+
 file(GLOB TEST_AREAS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(area_dir ${TEST_AREAS})
   if(NOT IS_DIRECTORY ${area_dir} OR area_dir STREQUAL ${CMAKE_SOURCE_DIR}/tests/support)
@@ -32,11 +39,12 @@ foreach(area_dir ${TEST_AREAS})
   target_compile_definitions(test_${area} PRIVATE
     UPDATE_BUNDLE="${CMAKE_BINARY_DIR}/Update.app"
     UPDATE_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    WRITE_FAULTS_LIBRARY="$<TARGET_FILE:write_faults>")
   target_link_libraries(test_${area} PRIVATE updater_inprocess toolbox_testing test_support
                                              GTest::gtest_main
                                              GTest::gmock)
-  add_dependencies(test_${area} update_bundle)
+  add_dependencies(test_${area} update_bundle write_faults)
   # An area whose tests share something outside their scratch folders (the
   # hand-off directory in /tmp) names it in a file RESOURCE_LOCK: such tests
   # never run at the same time as each other.

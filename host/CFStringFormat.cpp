@@ -190,6 +190,31 @@ class Formatter {
     return pattern + conversion;
   }
 
+  // Only the precision of a directive: the digits of a number that the flags
+  // and width are then applied to by hand.
+  static std::string Precision(const Directive& directive, const char* conversion) {
+    std::string pattern = "%";
+    if (directive.precision >= 0) pattern += "." + std::to_string(directive.precision);
+    return pattern + conversion;
+  }
+
+  // The digits of a positive number with the sign, padding and alignment that
+  // printf gives a signed conversion: '+' or ' ' before it, zeros after the
+  // sign for '0' (unless a precision is given), blanks otherwise.
+  void SignedText(const Directive& directive, const std::string& digits) {
+    auto has = [&](char flag) { return directive.flags.find(flag) != std::string::npos; };
+    std::string sign = has('+') ? "+" : has(' ') ? " " : "";
+    long length = static_cast<long>(sign.size() + digits.size());
+    size_t padding = directive.width > length ? static_cast<size_t>(directive.width - length) : 0;
+    if (has('-')) {
+      out_ += sign + digits + std::string(padding, ' ');
+    } else if (has('0') && directive.precision < 0) {
+      out_ += sign + std::string(padding, '0') + digits;
+    } else {
+      out_ += std::string(padding, ' ') + sign + digits;
+    }
+  }
+
   // Text padded and cut by characters, not bytes.
   void AppendText(const Directive& directive, std::string_view utf8) {
     if (directive.precision >= 0) {
@@ -218,8 +243,9 @@ class Formatter {
       case 'i':
         if (!Integer(argument)) return false;
         if (argument.kind == CFFormatArgument::kUnsigned && directive.length != Length::kChar &&
-            directive.length != Length::kShort) {
-          out_ += Printf(Pattern(directive, "llu"), argument.unsignedValue);
+            directive.length != Length::kShort &&
+            argument.unsignedValue > static_cast<unsigned long long>(LLONG_MAX)) {
+          SignedText(directive, Printf(Precision(directive, "llu"), argument.unsignedValue));
         } else {
           long long value = argument.kind == CFFormatArgument::kSigned
                                 ? argument.signedValue

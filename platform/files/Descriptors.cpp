@@ -4,10 +4,10 @@
 #include <Carbon/AEDataModel.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,78 +18,104 @@ struct OpaqueAEDataStorage {
   std::vector<char> bytes;
   std::vector<std::pair<DescType, std::vector<char>>> items;  // lists only
   bool live = false;
+  uint32_t generation = 0;  // counts the descriptors this storage has held
 };
 
 namespace {
 
-// Every storage this file ever made. A disposed one is kept for the next
-// descriptor rather than freed (the choose dialog makes and disposes one for
-// each item it lists), so a descriptor that points elsewhere (garbage, or
-// disposed twice) is told apart by this set and the live flag, never followed.
+// Every storage this file ever made, by slot. A disposed one is kept for the
+// next descriptor rather than freed (the choose dialog makes and disposes one
+// for each item it lists). A descriptor's handle is no pointer but its slot
+// and the storage's generation when it was made: a stale copy of a disposed
+// descriptor, whose storage now holds another, is told apart by the
+// generation, and garbage by the slot, and neither is ever followed.
 struct Storages {
   std::mutex lock;
-  std::unordered_set<const OpaqueAEDataStorage*> made;
-  std::vector<OpaqueAEDataStorage*> spare;
+  std::vector<OpaqueAEDataStorage*> slots;
+  std::vector<uint32_t> spare;  // slots of disposed storages
 };
+
+static_assert(sizeof(uintptr_t) >= 8, "a handle holds a slot and a generation");
 
 Storages& TheStorages() {
   static Storages* storages = new Storages;
   return *storages;
 }
 
-bool IsLive(const OpaqueAEDataStorage* storage) {
-  Storages& storages = TheStorages();
-  std::lock_guard<std::mutex> guard(storages.lock);
-  return storages.made.count(storage) != 0 && storage->live;
+AEDataStorage HandleFor(uint32_t slot, uint32_t generation) {
+  return reinterpret_cast<AEDataStorage>((static_cast<uintptr_t>(slot) + 1) << 32 | generation);
 }
 
-// Null when memory runs out.
-OpaqueAEDataStorage* NewStorage() {
+// The live storage a handle names, or null; needs the lock held.
+OpaqueAEDataStorage* Resolve(Storages& storages, AEDataStorage handle) {
+  uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+  uintptr_t slot = (value >> 32) - 1;
+  if (value >> 32 == 0 || slot >= storages.slots.size()) return nullptr;
+  OpaqueAEDataStorage* storage = storages.slots[slot];
+  if (!storage->live || storage->generation != static_cast<uint32_t>(value)) return nullptr;
+  return storage;
+}
+
+OpaqueAEDataStorage* LiveStorage(AEDataStorage handle) {
+  Storages& storages = TheStorages();
+  std::lock_guard<std::mutex> guard(storages.lock);
+  return Resolve(storages, handle);
+}
+
+// A handle to fresh storage; null when memory runs out.
+AEDataStorage NewStorage() {
   try {
     Storages& storages = TheStorages();
     std::lock_guard<std::mutex> guard(storages.lock);
-    OpaqueAEDataStorage* storage;
+    uint32_t slot;
     if (!storages.spare.empty()) {
-      storage = storages.spare.back();
+      slot = storages.spare.back();
       storages.spare.pop_back();
     } else {
-      storage = new OpaqueAEDataStorage;
-      storages.made.insert(storage);
+      if (storages.slots.size() >= 0x7FFFFFFF) return nullptr;
+      storages.slots.reserve(storages.slots.size() + 1);
+      slot = static_cast<uint32_t>(storages.slots.size());
+      storages.slots.push_back(new OpaqueAEDataStorage);
     }
+    OpaqueAEDataStorage* storage = storages.slots[slot];
     storage->live = true;
+    ++storage->generation;
     CounterAdd("descriptors", 1);
-    return storage;
+    return HandleFor(slot, storage->generation);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
-// False for a storage that is not live.
-bool DisposeStorage(OpaqueAEDataStorage* storage) {
+// False for a handle that names no live storage.
+bool DisposeStorage(AEDataStorage handle) {
   Storages& storages = TheStorages();
   std::lock_guard<std::mutex> guard(storages.lock);
-  if (storages.made.count(storage) == 0 || !storage->live) return false;
+  OpaqueAEDataStorage* storage = Resolve(storages, handle);
+  if (storage == nullptr) return false;
   storage->live = false;
   storage->bytes.clear();
   storage->items.clear();
   CounterAdd("descriptors", -1);
+  uint32_t slot = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(handle) >> 32) - 1);
   try {
-    storages.spare.push_back(storage);
+    storages.spare.push_back(slot);
   } catch (const std::bad_alloc&) {
-    storages.made.erase(storage);
-    delete storage;
+    // The slot is not reused; its storage stays, dead, in the table.
   }
   return true;
 }
 
 // The descriptor's storage if it has live storage; null otherwise.
-const OpaqueAEDataStorage* StorageOf(const AEDesc* desc) {
-  if (desc == nullptr || desc->dataHandle == nullptr || !IsLive(desc->dataHandle)) return nullptr;
-  return desc->dataHandle;
+OpaqueAEDataStorage* StorageOf(const AEDesc* desc) {
+  if (desc == nullptr || desc->dataHandle == nullptr) return nullptr;
+  return LiveStorage(desc->dataHandle);
 }
 
-bool IsList(const AEDesc* desc) {
-  return desc != nullptr && desc->descriptorType == typeAEList && StorageOf(desc) != nullptr;
+// The list's storage, or null for anything that is no live list.
+OpaqueAEDataStorage* ListStorage(const AEDesc* desc) {
+  if (desc == nullptr || desc->descriptorType != typeAEList) return nullptr;
+  return StorageOf(desc);
 }
 
 }  // namespace
@@ -101,27 +127,24 @@ OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc
   if (OSStatus s = FaultCheck("AECreateDesc")) return static_cast<OSErr>(s);
   if (dataSize < 0 || (dataSize > 0 && dataPtr == nullptr)) return paramErr;
   if (typeCode == typeNull) return noErr;
-  OpaqueAEDataStorage* storage = NewStorage();
-  if (storage == nullptr) return memFullErr;
+  AEDataStorage handle = NewStorage();
+  if (handle == nullptr) return memFullErr;
   try {
     const char* bytes = static_cast<const char*>(dataPtr);
-    storage->bytes.assign(bytes, bytes + dataSize);
+    LiveStorage(handle)->bytes.assign(bytes, bytes + dataSize);
   } catch (const std::bad_alloc&) {
-    AEDesc partial = {typeCode, storage};
-    AEDisposeDesc(&partial);
+    DisposeStorage(handle);
     return memFullErr;
   }
   result->descriptorType = typeCode;
-  result->dataHandle = storage;
+  result->dataHandle = handle;
   return noErr;
 }
 
 OSErr AEDisposeDesc(AEDesc* theAEDesc) {
   if (OSStatus s = FaultCheck("AEDisposeDesc")) return static_cast<OSErr>(s);
   if (theAEDesc == nullptr) return paramErr;
-  if (OpaqueAEDataStorage* storage = theAEDesc->dataHandle) {
-    if (!DisposeStorage(storage)) return paramErr;
-  }
+  if (theAEDesc->dataHandle != nullptr && !DisposeStorage(theAEDesc->dataHandle)) return paramErr;
   theAEDesc->descriptorType = typeNull;
   theAEDesc->dataHandle = nullptr;
   return noErr;
@@ -154,10 +177,10 @@ OSErr AECreateList(const void* factoringPtr, Size factoredSize, Boolean isRecord
   resultList->dataHandle = nullptr;
   if (OSStatus s = FaultCheck("AECreateList")) return static_cast<OSErr>(s);
   if (isRecord) return errAEWrongDataType;
-  OpaqueAEDataStorage* storage = NewStorage();
-  if (storage == nullptr) return memFullErr;
+  AEDataStorage handle = NewStorage();
+  if (handle == nullptr) return memFullErr;
   resultList->descriptorType = typeAEList;
-  resultList->dataHandle = storage;
+  resultList->dataHandle = handle;
   return noErr;
 }
 
@@ -165,8 +188,9 @@ OSErr AEPutPtr(AEDescList* theAEDescList, SInt32 index, DescType typeCode, const
                Size dataSize) {
   if (OSStatus s = FaultCheck("AEPutPtr")) return static_cast<OSErr>(s);
   if (dataSize < 0 || (dataSize > 0 && dataPtr == nullptr)) return paramErr;
-  if (!IsList(theAEDescList)) return errAEWrongDataType;
-  auto& items = theAEDescList->dataHandle->items;
+  OpaqueAEDataStorage* list = ListStorage(theAEDescList);
+  if (list == nullptr) return errAEWrongDataType;
+  auto& items = list->items;
   SInt32 count = static_cast<SInt32>(items.size());
   if (index < 0 || index > count + 1) return errAEIllegalIndex;
   try {
@@ -187,8 +211,9 @@ OSErr AEPutPtr(AEDescList* theAEDescList, SInt32 index, DescType typeCode, const
 OSErr AECountItems(const AEDescList* theAEDescList, SInt32* theCount) {
   if (OSStatus s = FaultCheck("AECountItems")) return static_cast<OSErr>(s);
   if (theCount == nullptr) return paramErr;
-  if (!IsList(theAEDescList)) return errAEWrongDataType;
-  *theCount = static_cast<SInt32>(theAEDescList->dataHandle->items.size());
+  OpaqueAEDataStorage* list = ListStorage(theAEDescList);
+  if (list == nullptr) return errAEWrongDataType;
+  *theCount = static_cast<SInt32>(list->items.size());
   return noErr;
 }
 
@@ -197,8 +222,9 @@ OSErr AEGetNthPtr(const AEDescList* theAEDescList, SInt32 index, DescType desire
                   Size* actualSize) {
   if (OSStatus s = FaultCheck("AEGetNthPtr")) return static_cast<OSErr>(s);
   if (maximumSize < 0 || (maximumSize > 0 && dataPtr == nullptr)) return paramErr;
-  if (!IsList(theAEDescList)) return errAEWrongDataType;
-  const auto& items = theAEDescList->dataHandle->items;
+  OpaqueAEDataStorage* list = ListStorage(theAEDescList);
+  if (list == nullptr) return errAEWrongDataType;
+  const auto& items = list->items;
   if (index < 1) return errAEIllegalIndex;
   if (static_cast<size_t>(index) > items.size()) return errAEDescNotFound;
   const auto& [type, bytes] = items[static_cast<size_t>(index - 1)];

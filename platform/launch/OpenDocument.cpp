@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Faults.h"
@@ -38,15 +40,15 @@ std::vector<std::string> OpenerCommand(const std::string& path) {
 }
 
 // Starts the command in its own session with standard input from /dev/null,
-// through an intermediate child that exits at once, so that the opener is
-// never our child and nothing waits for it. Answers the errno of the start,
-// 0 when the opener runs.
+// in one posix_spawn: no fork of a process whose desktop threads run. A
+// thread of its own reaps the opener when it ends, so that nothing waits for
+// it and it never lingers as a zombie. Answers the errno of the start, 0 when
+// the opener runs.
 int StartDetached(const std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
-  // Everything that allocates is prepared before the fork.
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   if (posix_spawn_file_actions_init(&actions) != 0) return ENOMEM;
@@ -63,38 +65,21 @@ int StartDetached(const std::vector<std::string>& words) {
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  int result = 0;
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    result = errno;
-  } else {
-    pid_t child = fork();
-    if (child == 0) {
-      close(report[0]);
-      pid_t opener;
-      int error = posix_spawnp(&opener, argv[0], &actions, &attributes, argv.data(), environ);
-      ssize_t written = write(report[1], &error, sizeof error);
-      _exit(written == sizeof error ? 0 : 1);
-    }
-    close(report[1]);
-    if (child < 0) {
-      result = errno;
-    } else {
-      int error = 0;
-      ssize_t got;
-      do {
-        got = read(report[0], &error, sizeof error);
-      } while (got < 0 && errno == EINTR);
-      result = got == sizeof error ? error : ECHILD;
-      int status;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-    close(report[0]);
-  }
+  pid_t opener = 0;
+  int result = posix_spawnp(&opener, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  return result;
+  if (result != 0) return result;
+  try {
+    std::thread([opener] {
+      int status;
+      while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::exception&) {
+    // No thread to spare: the opener is reaped when this process ends.
+  }
+  return 0;
 }
 
 }  // namespace

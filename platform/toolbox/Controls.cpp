@@ -16,8 +16,9 @@ OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size
   if (size != sizeof(CFStringRef) || data == nullptr) return paramErr;
   CFStringRef text = nullptr;
   std::memcpy(&text, data, sizeof text);
-  if (text == nullptr) return paramErr;
-  control->text = CFStringGetCStringPtr(text, kCFStringEncodingUTF8);
+  const char* utf8 = text != nullptr ? CFStringGetCStringPtr(text, kCFStringEncodingUTF8) : nullptr;
+  if (utf8 == nullptr) return paramErr;  // no string
+  control->text = utf8;
   NoteWindowChanged(control->window);
   return noErr;
 }
@@ -41,7 +42,9 @@ OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title) {
   if (control == nullptr || title == nullptr) return paramErr;
   if (OSStatus status = FaultCheck("SetControlTitleWithCFString")) return status;
   if (!HasText(control)) return errDataNotSupported;
-  control->text = CFStringGetCStringPtr(title, kCFStringEncodingUTF8);
+  const char* text = CFStringGetCStringPtr(title, kCFStringEncodingUTF8);
+  if (text == nullptr) return paramErr;  // a reference that is no string
+  control->text = text;
   NoteWindowChanged(control->window);
   return noErr;
 }

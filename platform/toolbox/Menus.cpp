@@ -33,8 +33,9 @@ OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringR
   if (OSStatus status = FaultCheck("SetMenuItemTextWithCFString")) return status;
   MenuItem* entry = ItemAt(menu, item);
   if (entry == nullptr) return errMenuItemNotFound;
-  if (text == nullptr) return paramErr;
-  entry->text = CFStringGetCStringPtr(text, kCFStringEncodingUTF8);
+  const char* utf8 = text != nullptr ? CFStringGetCStringPtr(text, kCFStringEncodingUTF8) : nullptr;
+  if (utf8 == nullptr) return paramErr;  // no string
+  entry->text = utf8;
   CurrentBackend().MenuItemChanged(menu, item);
   return noErr;
 }

@@ -156,7 +156,9 @@ OSStatus GetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTa
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
   if (!IsLiveWindow(window) || title == nullptr) return errInvalidWindowRef;
   if (OSStatus status = FaultCheck("SetWindowTitleWithCFString")) return status;
-  window->title = CFStringGetCStringPtr(title, kCFStringEncodingUTF8);
+  const char* text = CFStringGetCStringPtr(title, kCFStringEncodingUTF8);
+  if (text == nullptr) return paramErr;  // a reference that is no string
+  window->title = text;
   NoteWindowChanged(window);
   return noErr;
 }

@@ -118,6 +118,35 @@ TEST_F(DescriptorTest, DescriptorsNotMadeHereAreRefused) {
   EXPECT_EQ(AEDisposeDesc(&copy), paramErr);
   char buffer[4];
   EXPECT_EQ(AEGetDescData(&copy, buffer, sizeof buffer), paramErr);
+
+  // The next descriptor is given the disposed one's storage: the stale copy
+  // still neither reads nor frees it.
+  for (DescType type : {DescType{'TEXT'}, DescType{typeAEList}}) {
+    AEDesc next;
+    if (type == typeAEList) {
+      ASSERT_EQ(AECreateList(nullptr, 0, false, &next), noErr);
+      ASSERT_EQ(AEPutPtr(&next, 0, 'TEXT', "xyz", 3), noErr);
+    } else {
+      ASSERT_EQ(AECreateDesc(type, "xyz", 3, &next), noErr);
+    }
+    AEDesc staleList = {typeAEList, copy.dataHandle};
+    SInt32 count = -1;
+    EXPECT_EQ(AEGetDescData(&copy, buffer, sizeof buffer), paramErr);
+    EXPECT_EQ(AEGetDescDataSize(&copy), 0);
+    EXPECT_EQ(AECountItems(&staleList, &count), errAEWrongDataType);
+    EXPECT_EQ(AEPutPtr(&staleList, 0, 'TEXT', "a", 1), errAEWrongDataType);
+    EXPECT_EQ(AEDisposeDesc(&copy), paramErr);
+    EXPECT_EQ(AEDisposeDesc(&staleList), paramErr);
+    if (type == typeAEList) {
+      ASSERT_EQ(AECountItems(&next, &count), noErr);
+      EXPECT_EQ(count, 1);
+    } else {
+      ASSERT_EQ(AEGetDescData(&next, buffer, 3), noErr);
+      EXPECT_EQ(std::string(buffer, 3), "xyz");
+    }
+    copy = next;
+    ASSERT_EQ(AEDisposeDesc(&next), noErr);
+  }
 }
 
 TEST_F(DescriptorTest, CreationFailsByName) {

@@ -194,4 +194,43 @@ TEST_F(WindowTest, UnknownEventsAreNotHandled) {
             eventNotHandledErr);
 }
 
+// The text setters take only strings: another kind of reference is refused
+// (paramErr) and the text stays as it was.
+TEST_F(WindowTest, TextSettersRefuseWhatIsNoString) {
+  RecordingWindow window;
+  ASSERT_NE(window.mWindow, nullptr);
+  IBNibRef nib = nullptr;
+  ASSERT_EQ(CreateNibReference(CFSTR("Update"), &nib), noErr);
+  ASSERT_EQ(SetMenuBarFromNib(nib, CFSTR("MenuBar")), noErr);
+  DisposeNibReference(nib);
+  MenuRef menu = GetMenuHandle(1);
+  ASSERT_NE(menu, nullptr);
+  ControlRef button = nullptr, text = nullptr;
+  const ControlID okID = {kHICommandOK, 0}, welcomeID = {'wlcm', 0};
+  ASSERT_EQ(GetControlByID(window.mWindow, &okID, &button), noErr);
+  ASSERT_EQ(GetControlByID(window.mWindow, &welcomeID, &text), noErr);
+
+  CFURLRef url = __CFURLCreateWithPOSIXPath("/tmp", true);
+  CFStringRef notAString = reinterpret_cast<CFStringRef>(url);
+  EXPECT_EQ(SetWindowTitleWithCFString(window.mWindow, notAString), paramErr);
+  EXPECT_EQ(SetControlTitleWithCFString(button, notAString), paramErr);
+  EXPECT_EQ(SetMenuItemTextWithCFString(menu, 1, notAString), paramErr);
+  EXPECT_EQ(SetControlData(text, kControlEntireControl, kControlStaticTextCFStringTag,
+                           sizeof notAString, &notAString),
+            paramErr);
+  CFRelease(url);
+
+  auto same = [](CFStringRef copy, CFStringRef expected) {
+    bool equal = copy != nullptr && CFStringEqual(copy, expected);
+    if (copy != nullptr) CFRelease(copy);
+    return equal;
+  };
+  CFStringRef title = nullptr;
+  ASSERT_EQ(CopyWindowTitleAsCFString(window.mWindow, &title), noErr);
+  EXPECT_TRUE(same(title, CFSTR("Update")));
+  EXPECT_EQ(SetWindowTitleWithCFString(window.mWindow, CFSTR("Renamed")), noErr);
+  ASSERT_EQ(CopyWindowTitleAsCFString(window.mWindow, &title), noErr);
+  EXPECT_TRUE(same(title, CFSTR("Renamed")));
+}
+
 }  // namespace

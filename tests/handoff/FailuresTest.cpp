@@ -64,22 +64,41 @@ TEST_F(HandOffTest, NameThatCannotBeOpened) {
   }
 }
 
-TEST_F(HandOffTest, WriteFailureIsNotSuccess) {
-  // A file-size limit below the first line: the write fails with EFBIG.
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
+// A file-size limit that cuts one of the five lines: the limit answers EFBIG
+// (it does not end the program), the result is 4, and every file, those
+// written before the cut one too, is empty again. The lines of "/a/V.app"
+// are 6, 4, 2, 12 and 9 bytes long.
+TEST_F(HandOffTest, FileSizeLimitLeavesEveryFileEmpty) {
+  struct Case {
+    const char* path;
+    rlim_t limit;
+  } const cases[] = {
+      {kPath, 0},        // nothing fits
+      {kPath, 4},        // the first line is cut
+      {kPath, 12},       // the first fits, the second is cut
+      {"/a/V.app", 10},  // the first three fit, the fourth is cut
+  };
   struct rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit tiny = saved;
-  tiny.rlim_cur = 4;
-  setrlimit(RLIMIT_FSIZE, &tiny);
-  OSStatus result = HandOff(kPath);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
-  EXPECT_EQ(result, 4);
-  EXPECT_FALSE(PackageOpened());
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.path) + " limit " + std::to_string(test.limit));
+    RemoveDirectory();
+    fs::create_directory(kDirectory);
+    for (const char* name : kFiles) support::WriteFile(kDirectory / name, "an earlier run\n");
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = test.limit;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    OSStatus result = HandOff(test.path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, 4);
+    std::map<std::string, std::string> files = HandOffFiles();
+    EXPECT_EQ(files.size(), 5u);
+    for (auto& [name, bytes] : files) EXPECT_EQ(bytes, "") << name;
+    EXPECT_FALSE(PackageOpened());
+  }
+  struct sigaction now {};
+  sigaction(SIGXFSZ, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL) << "the signal's handling is given back";
 }
 
 TEST_F(HandOffTest, FullDiskIsNotSuccess) {
@@ -97,8 +116,10 @@ TEST_F(HandOffTest, FullDiskIsNotSuccess) {
     close(filler);
   }
   OSStatus result = HandOff(kPath);
+  std::map<std::string, std::string> files = HandOffFiles();
   EXPECT_EQ(system(("umount " + kDirectory.string()).c_str()), 0);
   EXPECT_EQ(result, 4);
+  for (auto& [name, bytes] : files) EXPECT_EQ(bytes, "") << name;
   EXPECT_FALSE(PackageOpened());
 }
 

@@ -39,9 +39,11 @@ OSStatus Open(const std::string& path) {
 TEST_F(OpenDocumentTest, OpenerGetsThePathAsOneArgumentAndRunsDetached) {
   Scratch scratch;
   std::string script = scratch / "opener.sh";
+  // The opener's session is the sixth field of its stat line.
   WriteFile(script,
             "out=$1; shift\n"
-            "{ echo \"$#\"; echo \"$1\"; readlink /proc/$$/fd/0; echo \"$PPID\"; } > \"$out.tmp\"\n"
+            "{ echo \"$#\"; echo \"$1\"; readlink /proc/$$/fd/0; echo \"$$\";\n"
+            "  cut -d' ' -f6 /proc/$$/stat; echo \"$PPID\"; } > \"$out.tmp\"\n"
             "mv \"$out.tmp\" \"$out\"\n");
   std::string document = scratch / "Update (US).pkg";
   ScopedEnv opener("TOOLBOX_OPEN", "/bin/sh " + script + "  " + (scratch / "seen"));
@@ -54,11 +56,21 @@ TEST_F(OpenDocumentTest, OpenerGetsThePathAsOneArgumentAndRunsDetached) {
     lines.push_back(seen.substr(start, end - start));
     start = end + 1;
   }
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "1");
   EXPECT_EQ(lines[1], document);
   EXPECT_EQ(lines[2], "/dev/null");
-  EXPECT_NE(lines[3], std::to_string(getpid())) << "the opener is this process's child";
+  EXPECT_EQ(lines[4], lines[3]) << "the opener leads a session of its own";
+  // Spawned once, straight from this process: no forked copy of a process
+  // whose threads run stands between.
+  EXPECT_EQ(lines[5], std::to_string(getpid()));
+  // Once it has ended it is reaped: no zombie is left behind.
+  std::string stat = "/proc/" + lines[3] + "/stat";
+  for (int i = 0; i < 200 && !ReadFile(stat).empty(); ++i) {
+    struct timespec pause = {0, 50 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  EXPECT_EQ(ReadFile(stat), "") << "the opener was never reaped";
 }
 
 TEST_F(OpenDocumentTest, OpenerThatCannotStartIsNoSuccess) {

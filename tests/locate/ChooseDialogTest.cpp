@@ -65,6 +65,49 @@ TEST_F(LocateTest, ChoosingWhatTheFilterHidesIsRefused) {
   EXPECT_FALSE(fs::exists(kHandOff));
 }
 
+// A choice takes the dialog's own route to its item: each folder on the way
+// is opened from the list, a package cannot be opened, ".." goes up to the
+// folder the list came from, and only an item the list offers is chosen.
+TEST_F(LocateTest, ChoiceTakesTheDialogsRoute) {
+  fs::path game = Game();
+  fs::create_directories(game.parent_path() / "Manuals");
+  support::GameSpec other;
+  other.creator = "Othr";
+  fs::path package = support::MakeGame(mApplications, "Other.app", other);
+  support::MakeGame(package / "Contents");  // a game inside another package
+  support::MakeGame(mScratch / "Elsewhere/Games");
+  fs::create_directory_symlink(mScratch / "Elsewhere/Games", mApplications / "Link");
+  support::MakeGame(mScratch / "Elsewhere");  // where Link/.. leads on disk
+  const std::string apps = mApplications.string();
+  struct Case {
+    std::string choice;
+    std::string chosen;  // empty: refused
+    const char* why;
+  };
+  const Case cases[] = {
+      {apps + "/Velmara/./Manuals/../Velmara.app", game.string(), ""},
+      {apps + "/Link/Velmara.app", apps + "/Link/Velmara.app", ""},
+      {apps + "/Other.app/Contents/Velmara.app", "", "cannot open \"Other.app\""},
+      {apps + "/Velmara/Velmara.app/Contents", "", "cannot open \"Velmara.app\""},
+      {apps + "/Link/../Velmara.app", "", "does not offer \"Velmara.app\""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.choice);
+    RemoveHandOff();
+    auto run = Locate("press 'ok  '\nchoose " + Quote(test.choice) + "\n");
+    if (test.chosen.empty()) {
+      EXPECT_EQ(run.exitStatus, 3) << run.Text();
+      EXPECT_NE(run.stderrText.find(test.why), std::string::npos) << run.stderrText;
+      EXPECT_FALSE(fs::exists(kHandOff));
+    } else {
+      EXPECT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+      EXPECT_TRUE(run.Has("choose chose " + Quote(test.chosen))) << run.Text();
+      EXPECT_EQ(support::ReadFile(kHandOff / "_AppPath.txt"),
+                fs::path(test.chosen).parent_path().string() + "/\n");
+    }
+  }
+}
+
 TEST_F(LocateTest, GameOnAReadOnlyVolumeIsHidden) {
   // The game's own folder is a volume of its own, mounted read-only.
   fs::path volume = mApplications / "Velmara";

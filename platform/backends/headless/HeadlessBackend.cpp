@@ -219,27 +219,48 @@ OSStatus HeadlessBackend::RunChooseSession(NavBrowser& browser) {
     Fail(Misfit(*step, "the choose dialog is shown"));
     return userCanceledErr;
   }
-  std::string path = step->argument;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  if (path.empty() || path[0] != '/' || path == "/") {
+  // The dialog's own route to the item: from the root, each folder on the
+  // way opened from the list as the user would open it (a package cannot be
+  // opened, and what the filter hides is not there to open), ".." going up
+  // as the dialog goes up. The item chosen is then the one the list shows.
+  const std::string& path = step->argument;
+  std::vector<std::string> route;
+  for (size_t start = 0; start < path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string component = path.substr(start, end - start);
+    if (!component.empty() && component != ".") route.push_back(component);
+    start = end + 1;
+  }
+  if (path.empty() || path[0] != '/' || route.empty() || route.back() == "..") {
     Fail(Misfit(*step, "a choice is an absolute path to an item"));
     return userCanceledErr;
   }
-  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  std::string name = path.substr(slash + 1);
-  if (folder != browser.folder && browser.GoTo(folder) != noErr) {
-    Fail(Misfit(*step, "the dialog cannot go to " + Quoted(folder)));
+  if (browser.GoTo("/") != noErr) {
+    Fail(Misfit(*step, "the dialog cannot go to \"/\""));
     return userCanceledErr;
   }
-  long index = browser.Find(name);
+  for (size_t i = 0; i + 1 < route.size(); ++i) {
+    if (route[i] == "..") {
+      browser.GoUp();
+      continue;
+    }
+    long index = browser.Find(route[i]);
+    if (index < 0 || browser.Open(static_cast<size_t>(index)) != noErr) {
+      Fail(Misfit(*step,
+                  "the dialog cannot open " + Quoted(route[i]) + " in " + Quoted(browser.folder)));
+      return userCanceledErr;
+    }
+  }
+  long index = browser.Find(route.back());
   if (index < 0) {
-    Fail(Misfit(*step, "the dialog does not offer " + Quoted(name) + " in " + Quoted(folder)));
+    Fail(Misfit(*step, "the dialog does not offer " + Quoted(route.back()) + " in " +
+                           Quoted(browser.folder)));
     return userCanceledErr;
   }
   browser.Select({static_cast<size_t>(index)});
   browser.Choose();
-  mTranscript.Line("choose chose " + Quoted(path));
+  mTranscript.Line("choose chose " + Quoted(browser.items[static_cast<size_t>(index)].path));
   return noErr;
 }
 
