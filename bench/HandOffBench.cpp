@@ -11,6 +11,7 @@
 // /tmp/KestrelInstaller is removed afterwards.
 #include <Carbon/Carbon.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -99,12 +100,19 @@ long Replay(const std::string& game, const std::string& resources, int* calls) {
   }
   for (int file : files) fchmod(file, 0666);
   count += 5;
+  // A file-size limit is answered with EFBIG while the files are written,
+  // and all five stay open until every one is.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
   for (int i = 0; i < 5; ++i) {
     ssize_t wrote = write(files[i], kFiles[i], 8);
     (void)wrote;
-    close(files[i]);
-    count += 2;
   }
+  sigaction(SIGXFSZ, &previous, nullptr);
+  for (int file : files) close(file);
+  count += 12;
   close(directory);
   count += 1;
   std::string bundle = std::string(UPDATE_BUNDLE);

@@ -10,20 +10,19 @@
 
 namespace {
 
-// Reads fd to its end, or to one byte past maxBytes, which tells a file that
-// is too large from one that is exactly at the bound.
+// Reads what fstat says the file holds; a file that says 0 (those of /proc)
+// is read to its end in growing steps, or to one byte past maxBytes, which
+// tells one that is too large from one that is exactly at the bound.
 CheckedRead ReadOpened(int fd, size_t maxBytes, bool prefixOnly, std::string& bytes) {
   struct stat info;
   if (fstat(fd, &info) != 0) return CheckedRead::kFailed;
   if (!S_ISREG(info.st_mode)) return CheckedRead::kNotRegular;
   size_t known = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
   if (!prefixOnly && known > maxBytes) return CheckedRead::kTooLarge;
-  size_t limit = prefixOnly ? maxBytes : maxBytes + 1;
+  size_t limit = known > 0 ? (known < maxBytes ? known : maxBytes)
+                           : (prefixOnly ? maxBytes : maxBytes + 1);
   try {
-    // Files of /proc say 0 and are read in growing steps.
-    size_t capacity =
-        known > 0 ? (known < limit ? known + 1 : limit) : (limit < 4096 ? limit : 4096);
-    bytes.resize(capacity);
+    bytes.resize(known > 0 ? limit : (limit < 4096 ? limit : 4096));
     size_t done = 0;
     while (done < limit) {
       if (done == bytes.size()) bytes.resize(bytes.size() * 2 < limit ? bytes.size() * 2 : limit);
@@ -33,7 +32,7 @@ CheckedRead ReadOpened(int fd, size_t maxBytes, bool prefixOnly, std::string& by
         bytes.clear();
         return CheckedRead::kFailed;
       }
-      if (got == 0) break;
+      if (got == 0) break;  // the end, or a file that shrank while it was read
       done += static_cast<size_t>(got);
     }
     bytes.resize(done);
