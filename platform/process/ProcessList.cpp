@@ -20,6 +20,7 @@ namespace {
 // Bounds of what is read of a process: its stat line is short; of its
 // command line only the start is needed to find a script.
 constexpr size_t kStatMaxBytes = 4096;
+constexpr size_t kStatusMaxBytes = 16 << 10;
 constexpr size_t kCommandLinePrefixBytes = 128 << 10;
 constexpr size_t kShortNameMaxBytes = 64;
 
@@ -79,6 +80,17 @@ unsigned long long Number(std::string_view field) {
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
   return value;
+}
+
+// Whether the "Uid:" line of a status text names user first.
+bool RealUserIs(std::string_view status, uid_t user) {
+  size_t at = status.find("\nUid:");
+  if (at == std::string_view::npos) return false;
+  at += 5;
+  while (at < status.size() && (status[at] == '\t' || status[at] == ' ')) ++at;
+  size_t end = at;
+  while (end < status.size() && status[end] >= '0' && status[end] <= '9') ++end;
+  return end > at && Number(status.substr(at, end - at)) == user;
 }
 
 // Programs that run a script named among their arguments.
@@ -171,10 +183,15 @@ bool ReadProcessSnapshot(std::vector<pid_t>* pids) {
     while (struct dirent* entry = readdir(dir)) {
       pid_t pid = PidFromName(entry->d_name);
       if (pid == 0) continue;
-      // A process's folder belongs to the user it runs as; one that ended
-      // since the listing began is simply not found.
+      // A process's folder belongs to the user it acts as, which rules out
+      // most of the others' at the cost of one look; one that ended since
+      // the listing began is simply not found.
       struct stat status;
       if (fstatat(proc.get(), entry->d_name, &status, 0) != 0 || status.st_uid != user) continue;
+      std::string text, name = std::string(entry->d_name) + "/status";
+      if (ReadCheckedFileAt(proc.get(), name.c_str(), kStatusMaxBytes, text) != CheckedRead::kRead ||
+          !RealUserIs(text, user))
+        continue;
       pids->push_back(pid);
     }
   } catch (const std::bad_alloc&) {
@@ -203,6 +220,12 @@ bool ReadProcessFacts(pid_t pid, bool wantShortName, ProcessFacts* facts) {
   if (folder.get() < 0) return false;
   struct stat status;
   if (fstat(folder.get(), &status) != 0 || status.st_uid != getuid()) return false;
+  // The folder's owner is the user the process acts as; its real user is
+  // told only by its status ("Uid:" real, effective, saved, file system).
+  std::string text;
+  if (ReadCheckedFileAt(folder.get(), "status", kStatusMaxBytes, text) != CheckedRead::kRead ||
+      !RealUserIs(text, getuid()))
+    return false;
 
   std::string line;
   if (ReadCheckedFileAt(folder.get(), "stat", kStatMaxBytes, line) != CheckedRead::kRead) {

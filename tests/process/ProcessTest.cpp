@@ -138,6 +138,14 @@ TEST_F(ProcessTest, AnotherUsersProcessIsNeverListed) {
   EXPECT_EQ(status, procNotFound);
   lookAlike.Stop();
 
+  // Acting as this user, but another user's all the same: its real user is.
+  Child borrowed(ProcessStart({program, "60"}, "", "", kNobody, true));
+  ASSERT_NE(borrowed.pid(), 0);
+  EXPECT_FALSE(Listed(borrowed.pid()));
+  InfoOf({1, static_cast<UInt32>(borrowed.pid())}, nullptr, nullptr, &status);
+  EXPECT_EQ(status, procNotFound);
+  borrowed.Stop();
+
   // A user whose own /proc/PID/exe is unreadable to the looker, and whose
   // command line names the game (exec -a): the looker, a third user, must not
   // take the command line's word for it.

@@ -22,15 +22,18 @@ namespace support {
 
 struct ProcessStart {
   ProcessStart(std::vector<std::string> words, std::string program = "", std::string folder = "",
-               std::optional<uid_t> user = std::nullopt)
+               std::optional<uid_t> user = std::nullopt, bool realUserOnly = false)
       : words(std::move(words)),
         program(std::move(program)),
         folder(std::move(folder)),
-        user(user) {}
+        user(user),
+        realUserOnly(realUserOnly) {}
   std::vector<std::string> words;
   std::string program;  // empty: words[0]
   std::string folder;   // empty: this process's
   std::optional<uid_t> user;
+  // Only the real user becomes `user`; the process goes on acting as this one.
+  bool realUserOnly;
 };
 
 class BackgroundProcess {
@@ -42,12 +45,14 @@ class BackgroundProcess {
     const char* program = start.program.empty() ? argv[0] : start.program.c_str();
     const char* folder = start.folder.empty() ? nullptr : start.folder.c_str();
     uid_t user = start.user.value_or(getuid());
-    bool switchUser = start.user.has_value();
+    bool switchUser = start.user.has_value() && !start.realUserOnly;
+    bool switchRealUser = start.user.has_value() && start.realUserOnly;
     // Only async-signal-safe calls between fork and exec.
     mPid = fork();
     if (mPid == 0) {
       if (switchUser && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
         _exit(126);
+      if (switchRealUser && setresuid(user, geteuid(), geteuid()) != 0) _exit(126);
       if (folder != nullptr && chdir(folder) != 0) _exit(125);
       int quiet = open("/dev/null", O_RDWR);
       if (quiet >= 0) {
