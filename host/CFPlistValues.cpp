@@ -3,8 +3,8 @@
 
 #include <CoreFoundation/CFBoolean.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>

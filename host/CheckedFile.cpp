@@ -19,8 +19,8 @@ CheckedRead ReadOpened(int fd, size_t maxBytes, bool prefixOnly, std::string& by
   if (!S_ISREG(info.st_mode)) return CheckedRead::kNotRegular;
   size_t known = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
   if (!prefixOnly && known > maxBytes) return CheckedRead::kTooLarge;
-  size_t limit = known > 0 ? (known < maxBytes ? known : maxBytes)
-                           : (prefixOnly ? maxBytes : maxBytes + 1);
+  size_t limit =
+      known > 0 ? (known < maxBytes ? known : maxBytes) : (prefixOnly ? maxBytes : maxBytes + 1);
   try {
     bytes.resize(known > 0 ? limit : (limit < 4096 ? limit : 4096));
     size_t done = 0;

@@ -276,8 +276,8 @@ bool __CFPropertyListTextAsUTF8(std::string_view bytes, std::string& utf8) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   utf8.clear();
   try {
-    if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) ||
-                              (byte(0) == 0xFE && byte(1) == 0xFF))) {
+    if (bytes.size() >= 2 &&
+        ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
       return __CFUTF16ToUTF8(bytes.substr(2), byte(0) == 0xFE, utf8);
     }
     // Without a byte-order mark, the NUL beside the first character (an

@@ -189,7 +189,8 @@ bool ReadProcessSnapshot(std::vector<pid_t>* pids) {
       struct stat status;
       if (fstatat(proc.get(), entry->d_name, &status, 0) != 0 || status.st_uid != user) continue;
       std::string text, name = std::string(entry->d_name) + "/status";
-      if (ReadCheckedFileAt(proc.get(), name.c_str(), kStatusMaxBytes, text) != CheckedRead::kRead ||
+      if (ReadCheckedFileAt(proc.get(), name.c_str(), kStatusMaxBytes, text) !=
+              CheckedRead::kRead ||
           !RealUserIs(text, user))
         continue;
       pids->push_back(pid);

@@ -140,8 +140,8 @@ TEST_F(BundleTest, InfoPlistInEveryForm) {
   std::string declared16 = xml;
   declared16.replace(declared16.find("UTF-8"), 5, "UTF-16");
   std::string large = xml;  // far above any small cap, but shallow
-  large.insert(large.find("<dict>") + 6, "<key>Notes</key><string>" + std::string(1 << 20, 'n') +
-                                             "</string>");
+  large.insert(large.find("<dict>") + 6,
+               "<key>Notes</key><string>" + std::string(1 << 20, 'n') + "</string>");
   plist_t big = nullptr;
   plist_from_xml(large.data(), static_cast<uint32_t>(large.size()), &big);
   char* bytes = nullptr;
@@ -179,9 +179,10 @@ TEST_F(BundleTest, InfoPlistInEveryForm) {
 TEST_F(BundleTest, NumbersAndDatesReadRightOrNotAtAll) {
   auto read = [](const std::string& value) -> std::string {
     ScratchFolder scratch;
-    std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                       "<key>CFBundleVersion</key><string>1.0.6</string><key>V</key>" +
-                       value + "</dict></plist>\n";
+    std::string info =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleVersion</key><string>1.0.6</string><key>V</key>" +
+        value + "</dict></plist>\n";
     CFBundleRef bundle = OpenBundle(MakeBundle(scratch.path(), info));
     CFTypeRef found = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("V"));
     std::string text = "<refused>";
