@@ -11,6 +11,7 @@
 
 #include "CFBundleInternal.h"
 #include "HostTest.h"
+#include "support/PropertyListForms.h"
 
 namespace {
 
@@ -123,43 +124,25 @@ TEST_F(BundleTest, VersionNumberWithoutAPackableVersion) {
   }
 }
 
-// UTF-16 of an ASCII text, little- or big-endian, with or without a BOM.
-std::string UTF16(const std::string& ascii, bool bigEndian, bool bom) {
-  std::string out;
-  if (bom) out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char c : ascii) {
-    out += bigEndian ? '\0' : c;
-    out += bigEndian ? c : '\0';
-  }
-  return out;
+// The binary form of an XML list, as libplist writes it.
+std::string BinaryOf(const std::string& xml) {
+  plist_t root = nullptr;
+  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+  char* bytes = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &bytes, &length);
+  std::string binary(bytes, length);
+  free(bytes);
+  plist_free(root);
+  return binary;
 }
 
 // The same Info.plist, at version 1.0.6, in every form a valid one may take.
 TEST_F(BundleTest, InfoPlistInEveryForm) {
   const std::string xml = InfoPlist(false, "1.0.6");
-  std::string declared16 = xml;
-  declared16.replace(declared16.find("UTF-8"), 5, "UTF-16");
-  std::string large = xml;  // far above any small cap, but shallow
-  large.insert(large.find("<dict>") + 6,
-               "<key>Notes</key><string>" + std::string(1 << 20, 'n') + "</string>");
-  plist_t big = nullptr;
-  plist_from_xml(large.data(), static_cast<uint32_t>(large.size()), &big);
-  char* bytes = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(big, &bytes, &length);
-  std::string largeBinary(bytes, length);
-  free(bytes);
-  plist_free(big);
-  const std::pair<const char*, std::string> forms[] = {
-      {"UTF-8", xml},
-      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + xml},
-      {"UTF-16LE with a byte-order mark", UTF16(declared16, false, true)},
-      {"UTF-16BE with a byte-order mark", UTF16(declared16, true, true)},
-      {"UTF-16LE as declared", UTF16(declared16, false, false)},
-      {"UTF-16BE as declared", UTF16(declared16, true, false)},
-      {"XML above 1 MB", large},
-      {"binary above 1 MB", largeBinary},
-  };
+  auto forms = support::TextForms(xml, 1 << 20);  // the last of them above 1 MB
+  forms.emplace_back("binary above 1 MB", BinaryOf(forms.back().second));
+  forms.emplace_back("UTF-8", xml);
   for (const auto& [form, info] : forms) {
     SCOPED_TRACE(form);
     ScratchFolder scratch;
@@ -220,17 +203,9 @@ TEST_F(BundleTest, NumbersAndDatesReadRightOrNotAtAll) {
 
   // The binary form: an unsigned integer from 2^63 up is written in 16 bytes,
   // of which libplist reads only the low 8.
-  const std::string xml =
+  std::string binary = BinaryOf(
       "<plist><dict><key>CFBundleVersion</key><string>1.0.6</string>"
-      "<key>V</key><integer>9223372036854775809</integer></dict></plist>";
-  plist_t dict = nullptr;
-  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &dict);
-  char* raw = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(dict, &raw, &length);
-  std::string binary(raw, length);
-  free(raw);
-  plist_free(dict);
+      "<key>V</key><integer>9223372036854775809</integer></dict></plist>");
   ScratchFolder scratch;
   CFBundleRef bundle = OpenBundle(MakeBundle(scratch.path(), binary));
   CFStringRef described = CFStringCreateWithFormat(

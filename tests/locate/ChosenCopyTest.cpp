@@ -1,6 +1,7 @@
 // What the chosen copy's Info.plist says, however it is written: a copy at
 // 1.0.6 or later gets the "VersMismatch" alert, an older one is handed off.
 #include "LocateFixture.h"
+#include "support/PropertyListForms.h"
 
 namespace locate {
 namespace {
@@ -8,16 +9,6 @@ namespace {
 const std::string kUpToDate =
     "alert note \"This copy of the game is already up to date.\" buttons \"OK\"=1 default 1 "
     "cancel 0";
-
-std::string UTF16(const std::string& ascii, bool bigEndian, bool bom) {
-  std::string out;
-  if (bom) out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char c : ascii) {
-    out += bigEndian ? '\0' : c;
-    out += bigEndian ? c : '\0';
-  }
-  return out;
-}
 
 // Chooses the copy and answers the alert, if any: whether it was told up to
 // date, and whether the installer package was opened.
@@ -39,21 +30,7 @@ class ChosenCopyTest : public LocateTest {
 TEST_F(ChosenCopyTest, UpToDateHoweverItsInfoPlistIsWritten) {
   support::GameSpec current;
   current.version = "1.0.6";
-  const std::string xml = support::InfoPlist(current);
-  std::string declared16 = xml;
-  declared16.replace(declared16.find("UTF-8"), 5, "UTF-16");
-  std::string large = xml;
-  large.insert(large.find("<dict>") + 6,
-               "<key>Notes</key><string>" + std::string(300 << 10, 'n') + "</string>");
-  const std::pair<const char*, std::string> forms[] = {
-      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + xml},
-      {"UTF-16LE with a byte-order mark", UTF16(declared16, false, true)},
-      {"UTF-16BE with a byte-order mark", UTF16(declared16, true, true)},
-      {"UTF-16LE as its declaration says", UTF16(declared16, false, false)},
-      {"UTF-16BE as its declaration says", UTF16(declared16, true, false)},
-      {"above 256 KB", large},
-  };
-  for (const auto& [form, info] : forms) {
+  for (const auto& [form, info] : support::TextForms(support::InfoPlist(current), 300 << 10)) {
     SCOPED_TRACE(form);
     fs::path game = Game(form, current);
     support::WriteFile(game / "Contents/Info.plist", info);
