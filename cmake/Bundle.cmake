@@ -1,7 +1,12 @@
 # Assembles build/Update.app, the updater's own bundle.
 set(UPDATE_APP ${CMAKE_BINARY_DIR}/Update.app)
 
-add_executable(Update main.cpp platform/backends/StartAtLoad.cpp ${SANITIZER_SOURCES})
+# The start of the backend before main runs belongs to the layer, not to the
+# updater, which sees only the public API.
+add_library(start_at_load OBJECT platform/backends/StartAtLoad.cpp)
+target_compile_options(start_at_load PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(start_at_load PRIVATE toolbox_internals)
+add_executable(Update main.cpp $<TARGET_OBJECTS:start_at_load> ${SANITIZER_SOURCES})
 target_compile_options(Update PRIVATE ${UPDATE_WARNINGS})
 # The whole toolbox goes in, not only what the updater calls: the backend
 # modules may call any of it.

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "backends/ModuleInterface.h"
 #include "backends/headless/HeadlessBackend.h"
 

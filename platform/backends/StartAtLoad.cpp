@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "backends/BackendChoice.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "backends/headless/LiveSummary.h"

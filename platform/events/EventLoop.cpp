@@ -1,4 +1,4 @@
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 
 namespace {
 bool gQuitRequested = false;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Faults.h"
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 
 extern char** environ;
 

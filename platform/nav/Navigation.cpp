@@ -5,7 +5,7 @@
 
 #include "Counters.h"
 #include "Faults.h"
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "nav/NavDialogModel.h"
 
 static std::string Text(CFStringRef string) {

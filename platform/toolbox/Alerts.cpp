@@ -1,6 +1,6 @@
 #include "Counters.h"
 #include "Faults.h"
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "toolbox/AlertModel.h"
 
 const char* AlertTypeName(AlertType type) {

@@ -1,5 +1,5 @@
 #include "Faults.h"
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "toolbox/MenuModel.h"
 
 std::vector<std::unique_ptr<OpaqueMenuRef>>& MenuBar() {

@@ -3,7 +3,7 @@
 
 #include "Counters.h"
 #include "Faults.h"
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "toolbox/StandardHandlers.h"
 #include "toolbox/WindowModel.h"
 

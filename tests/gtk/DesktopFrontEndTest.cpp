@@ -247,7 +247,7 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
 
   // Choosing the game hands it over and opens the installer package.
   EXPECT_EQ(ReadFile(mScratch / "opened"),
-            std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg");
+            std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }
 
 TEST_F(DesktopFrontEnd, DoubleClickOnTheGameChoosesIt) {
@@ -256,7 +256,7 @@ TEST_F(DesktopFrontEnd, DoubleClickOnTheGameChoosesIt) {
   DesktopResult run = Run("click Locate Velmara\nactivate-row Velmara.app\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(ReadFile(mScratch / "opened"),
-            std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg");
+            std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   environment["TOOLBOX_GTK_TEST_OUT"] = out.string();
   ApplySettings(environment, settings);
   DesktopResult result;
-  result.exitStatus = SpawnUpdater(UPDATE_BUNDLE, environment, errors);
+  result.exitStatus = SpawnUpdater(UPDATE_TEST_BUNDLE, environment, errors);
   result.lines = Lines(ReadFile(out));
   result.stderrText = ReadFile(errors);
   return result;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "files/FileTests.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 
 class WindowView;
 

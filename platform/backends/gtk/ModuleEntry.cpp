@@ -8,7 +8,9 @@
 
 #include "backends/ModuleInterface.h"
 #include "backends/gtk/GtkBackend.h"
+#ifdef TOOLBOX_GTK_TEST_HOOKS
 #include "backends/gtk/TestHooks.h"
+#endif
 
 namespace {
 
@@ -57,7 +59,9 @@ extern "C" __attribute__((visibility("default"))) Backend* ToolboxCreateBackend(
   SetIcon();
   try {
     auto* backend = new GtkBackend;
+#ifdef TOOLBOX_GTK_TEST_HOOKS
     StartTestHooks(*backend);
+#endif
     return backend;
   } catch (const std::bad_alloc&) {
     *why = "the gtk backend is out of memory";

@@ -1,4 +1,5 @@
-// Test-only: when TOOLBOX_GTK_TEST_SCRIPT names a file, its steps act as a
+// Built only into the test copy of the front end (testing/Update.app): when
+// TOOLBOX_GTK_TEST_SCRIPT names a file, its steps act as a
 // user would, from a timer that runs in whatever main loop is running (the
 // event loop, an alert, the choose dialog), and what the widgets show is
 // written to TOOLBOX_GTK_TEST_OUT (or standard error). Steps, one a line:

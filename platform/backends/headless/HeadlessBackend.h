@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "backends/headless/Script.h"
 #include "backends/headless/Transcript.h"
 

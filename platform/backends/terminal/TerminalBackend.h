@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/Backend.h"
+#include "toolbox/Backend.h"
 #include "backends/terminal/Keys.h"
 #include "backends/terminal/Layout.h"
 
