@@ -14,19 +14,19 @@
 
 namespace {
 
-std::string HomePath() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return NormalizePath(home);
-  if (struct passwd* entry = getpwuid(getuid())) return NormalizePath(entry->pw_dir);
-  return {};
-}
-
 bool IsFolder(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
+
+std::string HomeFolderPath() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return NormalizePath(home);
+  if (struct passwd* entry = getpwuid(getuid())) return NormalizePath(entry->pw_dir);
+  return {};
+}
 
 std::string LocalApplicationsPath() {
   const char* chosen = std::getenv("TOOLBOX_APPLICATIONS");
@@ -35,7 +35,7 @@ std::string LocalApplicationsPath() {
 }
 
 std::string UserApplicationsPath() {
-  std::string home = HomePath();
+  std::string home = HomeFolderPath();
   return home.empty() ? home : (home == "/" ? "" : home) + "/Applications";
 }
 

@@ -1,3 +1,4 @@
+// The choose dialog's browser: listing a folder through the filter.
 #include "nav/NavBrowser.h"
 
 #include <dirent.h>
@@ -59,7 +60,7 @@ NavFileOrFolderInfo FilterInfo(const NavItem& item) {
   NavFileOrFolderInfo info{};
   info.version = 0;
   info.isFolder = item.isFolder;
-  info.visible = true;
+  info.visible = item.name.empty() || item.name[0] != '.';
   if (item.isFolder) {
     info.fileAndFolder.folderInfo.readable = true;
     info.fileAndFolder.folderInfo.folderType = item.type;
@@ -94,8 +95,10 @@ OSStatus NavBrowser::GoTo(const std::string& folderPath) {
   VolumeListingScope listing;
   std::vector<NavItem> listed;
   while (dirent* entry = readdir(directory)) {
-    // Invisible items, as the Finder hides them.
-    if (entry->d_name[0] == '\0' || entry->d_name[0] == '.') continue;
+    // Invisible items, as the Finder hides them, unless asked for.
+    std::string_view name = entry->d_name;
+    if (name.empty() || name == "." || name == "..") continue;
+    if (name[0] == '.' && !showHidden) continue;
     NavItem item;
     struct stat seen;
     if (!Describe(folderFd, target, entry->d_name, &item, &seen)) continue;

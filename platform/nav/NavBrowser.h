@@ -28,6 +28,8 @@ struct NavBrowser {
   bool selectDefaultLocation = false;
   std::string startFolder;
   std::string startSelection;  // an item's path to select at the start, or empty
+  // Items whose names start with '.' are listed too (still through the filter).
+  bool showHidden = false;
 
   // The state a backend shows.
   std::string folder;

@@ -1,3 +1,4 @@
+// Navigation Services: the choose dialog's creation, options, run and reply.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include "Counters.h"
 #include "Faults.h"
 #include "toolbox/Backend.h"
+#include "nav/ChooseSession.h"
 #include "nav/NavDialogModel.h"
 
 static std::string Text(CFStringRef string) {
@@ -99,7 +101,8 @@ OSStatus NavDialogRun(NavDialogRef inDialog) {
   if (listed != noErr && home != nullptr) listed = browser.GoTo(home);
   if (listed != noErr) listed = browser.GoTo("/");
   if (listed != noErr) return listed;
-  OSStatus status = CurrentBackend().RunChooseSession(browser);
+  ChooseSession session(browser);
+  OSStatus status = CurrentBackend().RunChooseSession(session);
   if (status == noErr && !browser.Done()) browser.Cancel();
   return status;
 }

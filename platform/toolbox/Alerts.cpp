@@ -1,7 +1,9 @@
+// Standard alerts: what CreateStandardAlert makes, and its modal run.
 #include "Counters.h"
 #include "Faults.h"
 #include "toolbox/Backend.h"
 #include "toolbox/AlertModel.h"
+#include "toolbox/AlertSession.h"
 
 const char* AlertTypeName(AlertType type) {
   switch (type) {
@@ -71,7 +73,9 @@ OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP, DialogItemIndex* outI
   OSStatus status = FaultCheck("RunStandardAlert");
   DialogItemIndex item = 0;
   if (status == noErr) {
-    item = CurrentBackend().RunAlert(alert->model);
+    AlertSession session(alert->model);
+    CurrentBackend().RunAlert(session);
+    item = session.Answer();
     if (item == 0) status = paramErr;
   }
   if (outItemHit != nullptr && status == noErr) *outItemHit = item;

@@ -1,7 +1,8 @@
 // The one interface between the toolbox and a user interface. The toolbox
-// owns the model (windows, views, menus, alerts, the choose dialog's browser);
-// a backend only renders it and reports input by calling the toolbox's input
-// entry points (toolbox/Input.h). Every operation has a harmless default, so a
+// owns the model (windows, views, menus, alerts, the choose dialog's browser)
+// and the rules of every key and click; a backend only renders the model and
+// reports input by calling the toolbox's input entry points (toolbox/Input.h)
+// or the modal session it runs. Every operation has a harmless default, so a
 // backend implements only what it shows.
 #pragma once
 
@@ -9,8 +10,8 @@
 
 #include <string>
 
-struct AlertModel;
-struct NavBrowser;
+class AlertSession;
+class ChooseSession;
 
 class Backend {
  public:
@@ -27,6 +28,15 @@ class Backend {
   // The menu bar was replaced, or one item's text changed.
   virtual void MenuBarChanged() {}
   virtual void MenuItemChanged(MenuRef menu, MenuItemIndex item) {}
+  // Whether the menu bar can be shown while no window is (a terminal's top
+  // line can; a desktop's bar lives in the windows). When it cannot, closing
+  // the last window quits.
+  virtual bool MenuBarStandsAlone() const { return true; }
+  // The menu bar is opened with menu `index` (from 0) dropped down: F10, or
+  // Alt with the menu's mnemonic.
+  virtual void OpenMenu(size_t index) {}
+  // A key or click that cannot do what it asks.
+  virtual void Beep() {}
 
   // Waits for the next input and hands it to the toolbox. Answers false when
   // no input can come any more (the script ran out, the terminal went away):
@@ -35,14 +45,13 @@ class Backend {
   // The event loop was quit.
   virtual void LoopQuit() {}
 
-  // Runs an alert modally; answers the item hit (1 default, 2 cancel, 3 other),
-  // or 0 when the alert could not be run.
-  virtual DialogItemIndex RunAlert(const AlertModel& alert) { return 0; }
+  // Shows an alert and hands the user's keys and clicks to the session until
+  // it is done; returns early only when no input can come any more.
+  virtual void RunAlert(AlertSession& session) {}
 
-  // Runs the choose dialog modally over its browser: the backend moves the
-  // browser and finally calls its Choose or Cancel. Answers noErr, or a status
-  // when the session could not run.
-  virtual OSStatus RunChooseSession(NavBrowser& browser) { return unimpErr; }
+  // The same for the choose dialog. Answers noErr, or a status when the
+  // session could not run.
+  virtual OSStatus RunChooseSession(ChooseSession& session) { return unimpErr; }
 
   // A document is about to be opened. A backend that answers true has handled
   // it (the headless one records it and starts nothing); false lets the

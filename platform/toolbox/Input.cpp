@@ -1,7 +1,40 @@
+// The entry points of user input outside modal sessions, and the rule of the
+// last window's closing.
 #include "toolbox/Input.h"
 
+#include "toolbox/Backend.h"
+#include "toolbox/Focus.h"
+#include "toolbox/KeyboardRules.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/WindowModel.h"
+
+namespace {
+
+// Around each input: when it took the last visible window away and the
+// front end cannot show the menu bar without a window, the application is
+// sent the Quit command, as if it had been chosen. Inputs that start other
+// inputs (a key that chooses a menu item) apply the rule once, outermost.
+class LastWindowRule {
+ public:
+  LastWindowRule() : mHadWindow(ActiveNonFloatingWindow() != nullptr) { ++sDepth; }
+  ~LastWindowRule() {
+    if (--sDepth > 0 || !mHadWindow || ActiveNonFloatingWindow() != nullptr) return;
+    if (CurrentBackend().MenuBarStandsAlone()) return;
+    HICommandExtended command{};
+    command.commandID = kHICommandQuit;
+    ProcessHICommand(&command);
+  }
+  LastWindowRule(const LastWindowRule&) = delete;
+  LastWindowRule& operator=(const LastWindowRule&) = delete;
+
+ private:
+  static int sDepth;
+  bool mHadWindow;
+};
+
+int LastWindowRule::sDepth = 0;
+
+}  // namespace
 
 static OSStatus SendCommand(UInt32 kind, const HICommandExtended& command, EventTargetRef target) {
   return SendNewEvent(kEventClassCommand, kind, target,
@@ -20,7 +53,20 @@ OSStatus ProcessHICommand(const HICommand* command) {
   return SendCommand(kEventCommandProcess, *command, GetUserFocusEventTarget());
 }
 
+OSStatus InputKey(const KeyPress& key) {
+  LastWindowRule rule;
+  return ApplyKeyRules(key);
+}
+
+OSStatus InputClickControl(ControlRef control) {
+  if (control == nullptr || !IsLiveWindow(control->window)) return paramErr;
+  LastWindowRule rule;
+  if (TakesFocus(control)) SetKeyboardFocus(control->window, control, kControlFocusNextPart);
+  return InputPressControl(control);
+}
+
 OSStatus InputPressControl(ControlRef control) {
+  LastWindowRule rule;
   if (control == nullptr || !IsLiveWindow(control->window)) return paramErr;
   if (!control->enabled) return errControlHiddenOrDisabled;
   SendNewEvent(kEventClassControl, kEventControlHit, &control->target,
@@ -54,6 +100,7 @@ void InputUpdateMenuBarStatus() {
 }
 
 OSStatus InputChooseMenuItem(MenuRef menu, MenuItemIndex index) {
+  LastWindowRule rule;
   if (menu == nullptr || index < 1 || index > menu->items.size()) return errMenuItemNotFound;
   InputUpdateMenuStatus(menu);
   const MenuItem& item = menu->items[index - 1];
@@ -69,6 +116,7 @@ OSStatus InputChooseMenuItem(MenuRef menu, MenuItemIndex index) {
 }
 
 OSStatus InputMenuCommand(MenuCommand commandID) {
+  LastWindowRule rule;
   for (auto& menu : MenuBar()) {
     for (size_t index = 0; index < menu->items.size(); ++index) {
       if (menu->items[index].command == commandID)
@@ -83,6 +131,7 @@ OSStatus InputMenuCommand(MenuCommand commandID) {
 
 OSStatus InputCloseWindow(WindowRef window) {
   if (!IsLiveWindow(window)) return errInvalidWindowRef;
+  LastWindowRule rule;
   if ((window->attributes & kWindowCloseBoxAttribute) == 0) return errInvalidWindowRef;
   SendNewEvent(kEventClassWindow, kEventWindowClose, &window->target,
                {{kEventParamDirectObject, MakeParameter(typeWindowRef, window)}});

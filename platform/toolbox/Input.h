@@ -1,10 +1,21 @@
-// What a backend calls when the user acts: the toolbox turns each into the
-// events the program sees. Each answers noErr, or why the act was refused
-// (a disabled control or item, a window that has gone).
+// What a backend calls when the user acts, outside a modal session: the
+// toolbox decides what each act means and turns it into the events the
+// program sees. Each answers noErr, or why the act was refused (a disabled
+// control or item, a window that has gone, a key with nothing to do).
 #pragma once
 
 #include <Carbon/Carbon.h>
 
+#include "toolbox/KeyPress.h"
+
+// A key: first the menus (Ctrl with an item's key, F10, Alt with a menu's
+// mnemonic), then the focused control of the front window (Space and Return
+// press a button), then the window (Tab and the arrows move the focus,
+// Return presses the default button, Escape the cancel button).
+// eventNotHandledErr when the key does nothing.
+OSStatus InputKey(const KeyPress& key);
+// A click on a control: it takes the focus where it can, then is pressed.
+OSStatus InputClickControl(ControlRef control);
 // A push button (or any control with a command) is hit.
 OSStatus InputPressControl(ControlRef control);
 // A menu item is chosen; its status is brought up to date first.

@@ -1,3 +1,4 @@
+// Menus and the menu bar: items, their texts, commands and states.
 #include "Faults.h"
 #include "toolbox/Backend.h"
 #include "toolbox/MenuModel.h"
@@ -7,7 +8,30 @@ std::vector<std::unique_ptr<OpaqueMenuRef>>& MenuBar() {
   return *menus;
 }
 
+static char Folded(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+static bool LetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char MenuMnemonic(const OpaqueMenuRef& menu) {
+  return menu.mnemonic < menu.title.size() ? Folded(menu.title[menu.mnemonic]) : 0;
+}
+
 void SetMenuBar(std::vector<std::unique_ptr<OpaqueMenuRef>> menus) {
+  std::string taken;
+  for (auto& menu : menus) {
+    menu->mnemonic = std::string::npos;
+    for (size_t i = 0; i < menu->title.size(); ++i) {
+      char c = menu->title[i];
+      if (!LetterOrDigit(c) || taken.find(Folded(c)) != std::string::npos) continue;
+      menu->mnemonic = i;
+      taken += Folded(c);
+      break;
+    }
+  }
   MenuBar() = std::move(menus);
   CurrentBackend().MenuBarChanged();
 }

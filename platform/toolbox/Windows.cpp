@@ -117,22 +117,6 @@ OSStatus SetWindowActivationScope(WindowRef window, WindowActivationScope scope)
   return noErr;
 }
 
-OSStatus AdvanceKeyboardFocus(WindowRef window) {
-  if (!IsLiveWindow(window)) return errInvalidWindowRef;
-  std::vector<OpaqueControlRef*> views;
-  CollectViews(window->root.get(), views);
-  std::vector<OpaqueControlRef*> focusable;
-  for (OpaqueControlRef* view : views) {
-    if (view->kind == ViewKind::kPushButton && view->enabled) focusable.push_back(view);
-  }
-  if (focusable.empty()) return noErr;
-  auto at = std::find(focusable.begin(), focusable.end(), window->focus);
-  window->focus =
-      (at == focusable.end() || at + 1 == focusable.end()) ? focusable.front() : *(at + 1);
-  NoteWindowChanged(window);
-  return noErr;
-}
-
 OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, UInt32 size,
                            const void* buffer) {
   if (!IsLiveWindow(window) || (size > 0 && buffer == nullptr)) return errInvalidWindowRef;

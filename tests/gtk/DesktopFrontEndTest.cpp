@@ -94,18 +94,18 @@ TEST_F(DesktopFrontEnd, MainWindowShowsTheNibWithTheToolboxTexts) {
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> window = run.Window(kMainWindow);
   std::vector<std::string> expected = {
-      "  menu \"Update\"",
+      "  menu \"Update\" mnemonic u",
       "    item \"About Velmara Update\"",
       "    separator",
       "    item \"Quit\" <Primary>q",
-      "  menu \"File\"",
+      "  menu \"File\" mnemonic f",
       "    item \"New\" <Primary>n",
       "    item \"Close\" <Primary>w",
       "  image 440x180 picture 440x180",
       kWelcome,
       kInfo,
-      "  button \"Quit\" focus",
-      "  button \"Locate Velmara\" default",
+      "  button \"Quit\"",
+      "  button \"Locate Velmara\" default focus",
   };
   EXPECT_EQ(window, expected) << run.Text();
   EXPECT_EQ(run.stderrText, "");
@@ -147,11 +147,12 @@ TEST_F(DesktopFrontEnd, MainWindowShowsTheNibWithTheToolboxTexts) {
 }
 
 TEST_F(DesktopFrontEnd, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
-  // Return in the main window is Locate; Escape cancels the choose dialog,
-  // then is Quit in the main window.
-  DesktopResult run = Run("key Return\ndump\nkey Escape\nkey Escape\n");
+  // Return in the main window is Locate; Escape cancels the choose dialog.
+  // The main window has no cancel button: Escape there does nothing.
+  DesktopResult run = Run("key Return\ndump\nkey Escape\nkey Escape\ndump\nclick Quit\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(run.Count("window \"Choose\" modal"), 1) << run.Text();
+  EXPECT_EQ(run.Count(kMainWindow), 2) << run.Text();
 }
 
 struct AlertCase {
@@ -226,18 +227,18 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
     if (line.rfind("  row ", 0) == 0) rows.push_back(line);
     if (line.rfind("  button ", 0) == 0) bar.push_back(line);
   }
-  EXPECT_EQ(rows, (std::vector<std::string>{"  row \"Games\" folder",
+  EXPECT_EQ(rows, (std::vector<std::string>{"  row \"Games\" folder selected",
                                             "  row \"Velmara.app\" application-x-executable"}));
   ASSERT_GE(bar.size(), 4u);
   EXPECT_EQ(bar[1], "  button \"/\"");
-  EXPECT_EQ(bar[bar.size() - 3], "  button \"Applications\"");
+  EXPECT_EQ(bar[bar.size() - 3], "  button \"Applications\" active");
   EXPECT_EQ(bar[bar.size() - 2], "  button \"Cancel\"");
-  EXPECT_EQ(bar[bar.size() - 1], "  button \"Choose\" default disabled");
+  EXPECT_EQ(bar[bar.size() - 1], "  button \"Choose\" default");
 
   // Into Games, and back by the path bar and by the enclosing folder's button.
   std::vector<std::string> games = run.Window("window \"Choose\" modal", 1);
-  EXPECT_NE(std::find(games.begin(), games.end(), "  button \"Games\""), games.end());
-  EXPECT_NE(std::find(games.begin(), games.end(), "  row \"Old\" folder"), games.end());
+  EXPECT_NE(std::find(games.begin(), games.end(), "  button \"Games\" active"), games.end());
+  EXPECT_NE(std::find(games.begin(), games.end(), "  row \"Old\" folder selected"), games.end());
   std::vector<std::string> chosen = run.Window("window \"Choose\" modal", 2);
   EXPECT_NE(std::find(chosen.begin(), chosen.end(),
                       "  row \"Velmara.app\" application-x-executable selected"),

@@ -17,7 +17,7 @@ const char* const kEnglishWindow[] = {
     "  text 'wlcm' \"Welcome to the Velmara Update 1.0.6.\"",
     "  text 'info' \"This updater applies the patch Velm 1.0.6 to Velmara. Press Locate and choose "
     "your copy of the game; the installer then does the rest.\"",
-    "  button 'quit' \"Quit\" cancel",
+    "  button 'quit' \"Quit\"",
     "  button 'ok  ' \"Locate Velmara\" default",
 };
 
@@ -101,7 +101,7 @@ TEST(Startup, MissingKeysShowTheKey) {
   EditStrings(bundle, "MinimumOS", "");
   auto run =
       RunUpdater(bundle, "alert 1\ncommand 'quit'\n", {{"TOOLBOX_SYSTEM_VERSION", "0x1055"}});
-  EXPECT_TRUE(run.Has("  button 'quit' \"QuitButton\" cancel")) << run.Text();
+  EXPECT_TRUE(run.Has("  button 'quit' \"QuitButton\"")) << run.Text();
   EXPECT_FALSE(run.Starting("alert note \"MinimumOS\" buttons").empty()) << run.Text();
 }
 
@@ -113,7 +113,7 @@ TEST(Startup, PerCentSigns) {
   };
   const Case cases[] = {
       // Shown as it stands: no formatting.
-      {"QuitButton", "\"QuitButton\" = \"Quit 100%\";", "  button 'quit' \"Quit 100%\" cancel"},
+      {"QuitButton", "\"QuitButton\" = \"Quit 100%\";", "  button 'quit' \"Quit 100%\""},
       // A format: %% is one per-cent sign, %s the game's title.
       {"LocateButton", "\"LocateButton\" = \"Find %s 100%%\";",
        "  button 'ok  ' \"Find Velmara 100%\" default"},

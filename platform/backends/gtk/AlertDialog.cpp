@@ -1,8 +1,11 @@
-// Standard alerts as modal message dialogs.
+// Standard alerts as modal message dialogs; their keys, buttons and close
+// box go to the alert's session.
 #include <algorithm>
+#include <map>
 
 #include "backends/gtk/GtkBackend.h"
-#include "toolbox/AlertModel.h"
+#include "backends/gtk/GtkKeys.h"
+#include "toolbox/AlertSession.h"
 
 namespace {
 
@@ -46,23 +49,35 @@ int Place(DialogItemIndex item) {
 }
 
 struct AlertState {
-  const AlertModel* model;
-  DialogItemIndex answer = 0;
+  AlertSession* session = nullptr;
+  std::map<size_t, GtkWidget*> buttons;  // by index in the model's buttons
   bool destroyed = false;
+
+  // The keyboard focus on the session's focused button.
+  void ShowFocus() {
+    auto found = buttons.find(session->Focus());
+    if (found != buttons.end() && !gtk_widget_is_focus(found->second))
+      gtk_widget_grab_focus(found->second);
+  }
 };
 
 void OnResponse(GtkDialog*, gint response, gpointer data) {
   auto* state = static_cast<AlertState*>(data);
-  if (response > 0) {
-    state->answer = static_cast<DialogItemIndex>(response);
-  } else if (response == GTK_RESPONSE_DELETE_EVENT) {
-    // Escape or the close box count as the cancel button, where there is one.
-    state->answer = state->model->cancelItem;
-  }
+  if (response > 0) state->session->Press(static_cast<DialogItemIndex>(response));
 }
 
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) {
-  return TRUE;  // the dialog stays; OnResponse has answered or ignored it
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* state = static_cast<AlertState*>(data);
+  KeyPress key;
+  if (!KeyFromGdk(event, &key)) return FALSE;
+  state->session->Key(key);
+  if (!state->session->Done()) state->ShowFocus();
+  return TRUE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<AlertState*>(data)->session->Close();
+  return TRUE;  // the dialog is taken down once the session is done
 }
 
 void OnDestroy(GtkWidget*, gpointer data) {
@@ -71,8 +86,9 @@ void OnDestroy(GtkWidget*, gpointer data) {
 
 }  // namespace
 
-DialogItemIndex GtkBackend::RunAlert(const AlertModel& alert) {
-  if (mDisplayGone || alert.buttons.empty()) return 0;
+void GtkBackend::RunAlert(AlertSession& session) {
+  const AlertModel& alert = session.Model();
+  if (mDisplayGone || alert.buttons.empty()) return;
   GtkWindow* parent = ParentForDialog();
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageType(alert.type),
                                              GTK_BUTTONS_NONE, "%s", alert.message.c_str());
@@ -90,36 +106,38 @@ DialogItemIndex GtkBackend::RunAlert(const AlertModel& alert) {
   }
   gtk_window_set_title(GTK_WINDOW(dialog), "");
   if (parent == nullptr) gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-  gtk_window_set_deletable(GTK_WINDOW(dialog), alert.cancelItem != 0);
+  gtk_window_set_deletable(GTK_WINDOW(dialog), session.CanClose());
 
   std::vector<AlertButton> buttons = alert.buttons;
   std::stable_sort(buttons.begin(), buttons.end(), [](const AlertButton& a, const AlertButton& b) {
     return Place(a.item) < Place(b.item);
   });
-  GtkWidget* defaultButton = nullptr;
+  AlertState state;
+  state.session = &session;
   for (const AlertButton& each : buttons) {
     // Made by hand so that an underscore in a title stays an underscore.
     GtkWidget* button = gtk_button_new_with_label(each.title.c_str());
     gtk_widget_set_can_default(button, TRUE);
     gtk_dialog_add_action_widget(GTK_DIALOG(dialog), button, each.item);
     gtk_widget_show(button);
-    if (each.item == alert.defaultItem) defaultButton = button;
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+      if (alert.buttons[i].item == each.item) state.buttons[i] = button;
+    }
+    if (each.item == alert.defaultItem) {
+      gtk_style_context_add_class(gtk_widget_get_style_context(button), "suggested-action");
+      gtk_widget_grab_default(button);
+    }
   }
-  if (defaultButton != nullptr) {
-    gtk_style_context_add_class(gtk_widget_get_style_context(defaultButton), "suggested-action");
-    gtk_widget_grab_default(defaultButton);
-    gtk_widget_grab_focus(defaultButton);
-  }
+  state.ShowFocus();
 
-  AlertState state{&alert};
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &state);
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnKeyPress), &state);
   g_signal_connect(dialog, "delete-event", G_CALLBACK(OnDelete), &state);
   g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroy), &state);
   gtk_widget_show(dialog);
-  RunModal(GTK_WINDOW(dialog), [&] { return state.answer != 0 || state.destroyed; });
+  RunModal(GTK_WINDOW(dialog), [&] { return session.Done() || state.destroyed; });
   if (!state.destroyed) {
     g_signal_handlers_disconnect_by_data(dialog, &state);
     gtk_widget_destroy(dialog);
   }
-  return state.answer;
 }

@@ -1,9 +1,11 @@
+// The desktop's choose dialog over its session.
 #include "backends/gtk/ChooseDialog.h"
 
 #include <utility>
 #include <vector>
 
 #include "backends/gtk/GtkBackend.h"
+#include "backends/gtk/GtkKeys.h"
 
 namespace {
 
@@ -25,7 +27,9 @@ std::string Displayed(const std::string& name) {
 
 }  // namespace
 
-ChooseDialog::ChooseDialog(NavBrowser& browser, GtkWindow* parent) : mBrowser(browser) {
+ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
+    : mSession(session), mBrowser(session.Browser()) {
+  const NavBrowser& browser = mBrowser;
   mDialog = gtk_dialog_new();
   gtk_window_set_title(Widget(), "Choose");
   gtk_window_set_modal(Widget(), TRUE);
@@ -61,10 +65,16 @@ ChooseDialog::ChooseDialog(NavBrowser& browser, GtkWindow* parent) : mBrowser(br
   gtk_box_pack_start(GTK_BOX(row), pathScroll, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(content), row, FALSE, FALSE, 0);
 
+  // The typed path: shown while one is typed.
+  mEntry = gtk_entry_new();
+  gtk_widget_set_no_show_all(mEntry, TRUE);
+  gtk_box_pack_start(GTK_BOX(content), mEntry, FALSE, FALSE, 0);
+
   mItems = gtk_list_store_new(kColumns, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_UINT64);
   mList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(mItems));
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(mList), FALSE);
-  gtk_tree_view_set_search_column(GTK_TREE_VIEW(mList), kName);
+  // Typing a name is the session's; the list's own search stays out.
+  gtk_tree_view_set_enable_search(GTK_TREE_VIEW(mList), FALSE);
   GtkTreeViewColumn* column = gtk_tree_view_column_new();
   GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
   gtk_tree_view_column_pack_start(column, icon, FALSE);
@@ -83,19 +93,19 @@ ChooseDialog::ChooseDialog(NavBrowser& browser, GtkWindow* parent) : mBrowser(br
   gtk_container_add(GTK_CONTAINER(listScroll), mList);
   gtk_box_pack_start(GTK_BOX(content), listScroll, TRUE, TRUE, 0);
 
-  GtkWidget* cancel = gtk_button_new_with_label("Cancel");
-  gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), cancel, kResponseCancel);
+  mCancel = gtk_button_new_with_label("Cancel");
+  gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mCancel, kResponseCancel);
   mChoose = gtk_button_new_with_label("Choose");
   gtk_widget_set_can_default(mChoose, TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(mChoose), "suggested-action");
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mChoose, kResponseChoose);
   gtk_dialog_set_default_response(GTK_DIALOG(mDialog), kResponseChoose);
   g_signal_connect(mDialog, "response", G_CALLBACK(OnResponse), this);
+  g_signal_connect(mDialog, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(mDialog, "destroy", G_CALLBACK(OnDestroy), this);
 
-  Refill();
   gtk_widget_show_all(mDialog);
-  gtk_widget_grab_focus(mList);
+  Refresh();
 }
 
 ChooseDialog::~ChooseDialog() {
@@ -107,10 +117,29 @@ ChooseDialog::~ChooseDialog() {
   g_object_unref(mItems);
 }
 
-void ChooseDialog::Refill() {
+void ChooseDialog::Refresh() {
+  if (Done()) return;
+  if (mListing != mSession.Listing()) {
+    mListing = mSession.Listing();
+    RefillRows();
+    RefillPathBar();
+  }
+  ShowCursor();
+  if (mSession.PathOpen()) {
+    if (mSession.PathText() != gtk_entry_get_text(GTK_ENTRY(mEntry)))
+      gtk_entry_set_text(GTK_ENTRY(mEntry), mSession.PathText().c_str());
+    gtk_widget_show(mEntry);
+    gtk_editable_set_position(GTK_EDITABLE(mEntry), -1);
+  } else {
+    gtk_widget_hide(mEntry);
+  }
+  gtk_widget_set_sensitive(mChoose, mSession.CanChoose());
+  ShowFocus();
+}
+
+void ChooseDialog::RefillRows() {
   mRefilling = true;
   gtk_list_store_clear(mItems);
-  GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(mList));
   for (size_t index = 0; index < mBrowser.items.size(); ++index) {
     const NavItem& item = mBrowser.items[index];
     GtkTreeIter row;
@@ -118,30 +147,56 @@ void ChooseDialog::Refill() {
                                       Displayed(item.name).c_str(), kIndex,
                                       static_cast<guint64>(index), -1);
   }
-  GtkTreePath* first = nullptr;
-  for (size_t index : mBrowser.selection) {
-    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(index), -1);
-    gtk_tree_selection_select_path(selection, path);
-    if (first == nullptr)
-      first = path;
-    else
-      gtk_tree_path_free(path);
-  }
-  if (first != nullptr) {
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(mList), first, nullptr, FALSE);
-    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(mList), first, nullptr, TRUE, 0.5f, 0);
-    gtk_tree_path_free(first);
-  } else if (!mBrowser.items.empty()) {
-    // A list that gets the focus without a cursor selects its first row; the
-    // browser's selection is empty, so the cursor is set without one.
-    GtkTreePath* top = gtk_tree_path_new_first();
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(mList), top, nullptr, FALSE);
+  mRefilling = false;
+}
+
+// The cursor row selected, and in view, as the session has it.
+void ChooseDialog::ShowCursor() {
+  mRefilling = true;
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(mList));
+  if (mBrowser.items.empty()) {
     gtk_tree_selection_unselect_all(selection);
-    gtk_tree_path_free(top);
+  } else {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(mSession.Cursor()), -1);
+    GtkTreePath* now = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(mList), &now, nullptr);
+    if (now == nullptr || gtk_tree_path_compare(now, path) != 0)
+      gtk_tree_view_set_cursor(GTK_TREE_VIEW(mList), path, nullptr, FALSE);
+    if (!gtk_tree_selection_path_is_selected(selection, path))
+      gtk_tree_selection_select_path(selection, path);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(mList), path, nullptr, FALSE, 0, 0);
+    if (now != nullptr) gtk_tree_path_free(now);
+    gtk_tree_path_free(path);
+  }
+  // Page Up and Page Down move by what the list shows.
+  GtkTreePath* first = nullptr;
+  GtkTreePath* last = nullptr;
+  if (gtk_tree_view_get_visible_range(GTK_TREE_VIEW(mList), &first, &last)) {
+    gint top = gtk_tree_path_get_indices(first)[0], bottom = gtk_tree_path_get_indices(last)[0];
+    mSession.SetPageRows(static_cast<size_t>(bottom - top + 1));
+    gtk_tree_path_free(first);
+    gtk_tree_path_free(last);
   }
   mRefilling = false;
-  RefillPathBar();
-  UpdateChooseButton();
+}
+
+void ChooseDialog::ShowFocus() {
+  GtkWidget* widget = mList;
+  switch (mSession.Focus()) {
+    case ChooseSession::Part::kPath:
+      widget = mEntry;
+      break;
+    case ChooseSession::Part::kCancel:
+      widget = mCancel;
+      break;
+    case ChooseSession::Part::kChoose:
+      widget = mChoose;
+      break;
+    case ChooseSession::Part::kList:
+      break;
+  }
+  if (!gtk_widget_is_focus(widget)) gtk_widget_grab_focus(widget);
+  if (widget == mEntry) gtk_editable_set_position(GTK_EDITABLE(mEntry), -1);
 }
 
 void ChooseDialog::RefillPathBar() {
@@ -174,54 +229,49 @@ void ChooseDialog::RefillPathBar() {
   gtk_widget_set_sensitive(mUp, folder != "/");
 }
 
-void ChooseDialog::UpdateChooseButton() {
-  gtk_widget_set_sensitive(mChoose, !mBrowser.selection.empty());
-}
-
-void ChooseDialog::Activate(size_t index) {
-  if (index >= mBrowser.items.size()) return;
-  // A folder is opened; one the browser will not open (a package shown as
-  // one item) is chosen, as a file is. A folder that cannot be read stays.
-  if (mBrowser.items[index].isFolder) {
-    OSStatus status = mBrowser.Open(index);
-    if (status == noErr) Refill();
-    if (status != paramErr) return;
-  }
-  if (mBrowser.Select({index})) mBrowser.Choose();
+gboolean ChooseDialog::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* dialog = static_cast<ChooseDialog*>(self);
+  KeyPress key;
+  if (!KeyFromGdk(event, &key)) return FALSE;
+  dialog->mSession.Key(key);
+  dialog->Refresh();
+  return TRUE;
 }
 
 void ChooseDialog::OnRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*,
                                   gpointer self) {
   auto* dialog = static_cast<ChooseDialog*>(self);
   gint* indices = gtk_tree_path_get_indices(path);
-  if (indices != nullptr && indices[0] >= 0) dialog->Activate(static_cast<size_t>(indices[0]));
+  if (indices != nullptr && indices[0] >= 0) dialog->mSession.Activate(static_cast<size_t>(indices[0]));
+  dialog->Refresh();
 }
 
 void ChooseDialog::OnSelectionChanged(GtkTreeSelection* selection, gpointer self) {
   auto* dialog = static_cast<ChooseDialog*>(self);
   if (dialog->mRefilling) return;
-  std::vector<size_t> indexes;
+  // A click on a row: the session's cursor goes there.
   GList* rows = gtk_tree_selection_get_selected_rows(selection, nullptr);
-  for (GList* each = rows; each != nullptr; each = each->next) {
-    gint* at = gtk_tree_path_get_indices(static_cast<GtkTreePath*>(each->data));
-    if (at != nullptr && at[0] >= 0) indexes.push_back(static_cast<size_t>(at[0]));
+  if (rows != nullptr) {
+    gint* at = gtk_tree_path_get_indices(static_cast<GtkTreePath*>(rows->data));
+    if (at != nullptr && at[0] >= 0) dialog->mSession.Select(static_cast<size_t>(at[0]));
   }
   g_list_free_full(rows, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
-  dialog->mBrowser.Select(indexes);
-  dialog->UpdateChooseButton();
+  dialog->Refresh();
 }
 
 void ChooseDialog::OnResponse(GtkDialog*, gint response, gpointer self) {
   auto* dialog = static_cast<ChooseDialog*>(self);
   if (response == kResponseChoose)
-    dialog->mBrowser.Choose();
+    dialog->mSession.PressChoose();
   else
-    dialog->mBrowser.Cancel();  // Cancel, Escape or the close box
+    dialog->mSession.PressCancel();  // Cancel or the close box
+  dialog->Refresh();
 }
 
 void ChooseDialog::OnUp(GtkButton*, gpointer self) {
   auto* dialog = static_cast<ChooseDialog*>(self);
-  if (dialog->mBrowser.GoUp() == noErr) dialog->Refill();
+  dialog->mSession.GoUp();
+  dialog->Refresh();
 }
 
 void ChooseDialog::OnPathButton(GtkButton* button, gpointer self) {
@@ -230,20 +280,20 @@ void ChooseDialog::OnPathButton(GtkButton* button, gpointer self) {
   if (folder == nullptr) return;
   // Copied: refilling the bar destroys the button that holds it.
   std::string path = folder;
-  if (path != dialog->mBrowser.folder && dialog->mBrowser.GoTo(path) == noErr)
-    dialog->Refill();
-  else
-    dialog->RefillPathBar();
+  if (path != dialog->mBrowser.folder) dialog->mSession.GoTo(path);
+  // The button clicked toggled itself: the bar shows the folder again.
+  dialog->RefillPathBar();
+  dialog->Refresh();
 }
 
 void ChooseDialog::OnDestroy(GtkWidget*, gpointer self) {
   static_cast<ChooseDialog*>(self)->mDestroyed = true;
 }
 
-OSStatus GtkBackend::RunChooseSession(NavBrowser& browser) {
+OSStatus GtkBackend::RunChooseSession(ChooseSession& session) {
   if (mDisplayGone) return kNavInvalidSystemConfigErr;
-  ChooseDialog dialog(browser, ParentForDialog());
+  ChooseDialog dialog(session, ParentForDialog());
   RunModal(dialog.Widget(), [&] { return dialog.Done(); });
-  if (!browser.Done()) browser.Cancel();
+  if (!session.Done()) session.Abandon();
   return noErr;
 }

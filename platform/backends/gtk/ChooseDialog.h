@@ -1,32 +1,37 @@
-// The choose dialog: a modal dialog of our own over the shared browser (the
-// file chooser of GTK cannot show a package as one item nor ask our filter).
+// The choose dialog: a modal dialog of our own over the dialog's session
+// (the file chooser of GTK can neither show a package as one item nor ask
+// our filter). Every key and click goes to the session, which holds the
+// rules; the widgets only show its state.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <string>
 
-#include "nav/NavBrowser.h"
+#include "nav/ChooseSession.h"
 
 class ChooseDialog {
  public:
-  ChooseDialog(NavBrowser& browser, GtkWindow* parent);
+  ChooseDialog(ChooseSession& session, GtkWindow* parent);
   ~ChooseDialog();
   ChooseDialog(const ChooseDialog&) = delete;
   ChooseDialog& operator=(const ChooseDialog&) = delete;
 
   GtkWindow* Widget() const { return GTK_WINDOW(mDialog); }
-  bool Done() const { return mBrowser.Done() || mDestroyed; }
+  bool Done() const { return mSession.Done() || mDestroyed; }
 
  private:
   enum Column { kIcon, kName, kIndex, kColumns };
 
-  // Shows the browser's folder, items and selection.
-  void Refill();
+  // Shows the session: the rows and the path bar when the browser has listed
+  // a folder anew, then the cursor, the typed path, the focus.
+  void Refresh();
+  void RefillRows();
   void RefillPathBar();
-  void UpdateChooseButton();
-  void Activate(size_t index);
+  void ShowCursor();
+  void ShowFocus();
 
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
   static void OnRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointer self);
   static void OnSelectionChanged(GtkTreeSelection* selection, gpointer self);
   static void OnResponse(GtkDialog*, gint response, gpointer self);
@@ -34,13 +39,17 @@ class ChooseDialog {
   static void OnPathButton(GtkButton* button, gpointer self);
   static void OnDestroy(GtkWidget*, gpointer self);
 
+  ChooseSession& mSession;
   NavBrowser& mBrowser;
   GtkWidget* mDialog;
   GtkWidget* mPathBar;
   GtkWidget* mUp;
+  GtkWidget* mEntry;
   GtkWidget* mList;
   GtkListStore* mItems;
+  GtkWidget* mCancel;
   GtkWidget* mChoose;
+  unsigned mListing = 0;
   bool mRefilling = false;
   bool mDestroyed = false;
 };

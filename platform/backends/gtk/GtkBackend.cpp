@@ -1,3 +1,4 @@
+// The desktop front end's windows, menus and main loop.
 #include "backends/gtk/GtkBackend.h"
 
 #include "backends/gtk/WindowView.h"
@@ -73,6 +74,15 @@ void GtkBackend::MenuItemChanged(MenuRef menu, MenuItemIndex item) {
   for (auto& [window, view] : mWindows) {
     if (view->Menus() != nullptr) view->Menus()->UpdateItem(menu, item);
   }
+}
+
+void GtkBackend::OpenMenu(size_t index) {
+  WindowView* front = ViewOf(ActiveNonFloatingWindow());
+  if (front != nullptr && front->Menus() != nullptr) front->Menus()->Open(index);
+}
+
+void GtkBackend::Beep() {
+  if (!mDisplayGone) gdk_display_beep(gdk_display_get_default());
 }
 
 bool GtkBackend::WaitForInput() {

@@ -1,8 +1,9 @@
 // The desktop front end: each visible toolbox window is a GtkWindow with the
 // menu bar inside it, alerts are message dialogs, the choose dialog is a
-// dialog of our own over the shared browser. The toolbox's model is the only
-// source of truth; this only renders it and reports input through
-// toolbox/Input.h.
+// dialog of our own over its session. The toolbox's model is the only
+// source of truth and the toolbox decides what every key and click does;
+// this only renders the model and hands the input on (toolbox/Input.h, the
+// sessions).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -27,10 +28,14 @@ class GtkBackend : public Backend {
   void WindowRemoved(WindowRef window) override;
   void MenuBarChanged() override;
   void MenuItemChanged(MenuRef menu, MenuItemIndex item) override;
+  // The menu bar lives in the windows.
+  bool MenuBarStandsAlone() const override { return false; }
+  void OpenMenu(size_t index) override;
+  void Beep() override;
   bool WaitForInput() override;
   void LoopQuit() override;
-  DialogItemIndex RunAlert(const AlertModel& alert) override;
-  OSStatus RunChooseSession(NavBrowser& browser) override;
+  void RunAlert(AlertSession& session) override;
+  OSStatus RunChooseSession(ChooseSession& session) override;
 
   // Signal handlers call this after handing an input to the toolbox.
   void NoteInput() { mInputHandled = true; }

@@ -1,14 +1,30 @@
+// The menu bar of one desktop window.
 #include "backends/gtk/MenuBarView.h"
 
 #include "backends/gtk/GtkBackend.h"
 #include "toolbox/Input.h"
 
-MenuBarView::MenuBarView(GtkWindow* window)
-    : mWindow(window), mBar(gtk_menu_bar_new()), mAccelerators(gtk_accel_group_new()) {
+namespace {
+
+// A menu's title as GTK writes a mnemonic: an underscore before the letter,
+// the title's own underscores doubled.
+std::string MnemonicTitle(const OpaqueMenuRef& menu) {
+  std::string text;
+  for (size_t i = 0; i < menu.title.size(); ++i) {
+    if (i == menu.mnemonic) text += '_';
+    if (menu.title[i] == '_') text += '_';
+    text += menu.title[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+MenuBarView::MenuBarView(GtkWindow*) : mBar(gtk_menu_bar_new()) {
   g_object_ref_sink(mBar);
-  gtk_window_add_accel_group(mWindow, mAccelerators);
   for (auto& menu : MenuBar()) {
-    GtkWidget* title = gtk_menu_item_new_with_label(menu->title.c_str());
+    GtkWidget* title = gtk_menu_item_new_with_mnemonic(MnemonicTitle(*menu).c_str());
+    mTitles.push_back(title);
     GtkWidget* submenu = gtk_menu_new();
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), submenu);
     gtk_menu_shell_append(GTK_MENU_SHELL(mBar), title);
@@ -27,13 +43,11 @@ MenuBarView::MenuBarView(GtkWindow* window)
           new Binding{this, menu.get(), static_cast<MenuItemIndex>(index + 1), item});
       g_signal_connect(item, "activate", G_CALLBACK(OnItemActivated), binding.get());
       if (model.keyEquivalent != 0) {
+        // Shown in the item only: the key itself goes to the toolbox, which
+        // brings the item's status up to date before it decides.
         guint key = gdk_unicode_to_keyval(static_cast<guint32>(model.keyEquivalent));
-        // Shown in the item; the accelerator itself goes through the toolbox,
-        // which brings the item's status up to date before it decides.
         gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key,
                                   GDK_CONTROL_MASK);
-        GClosure* closure = g_cclosure_new(G_CALLBACK(OnAccelerator), binding.get(), nullptr);
-        gtk_accel_group_connect(mAccelerators, key, GDK_CONTROL_MASK, GtkAccelFlags(0), closure);
       }
       gtk_widget_set_sensitive(item, model.enabled);
     }
@@ -42,8 +56,6 @@ MenuBarView::MenuBarView(GtkWindow* window)
 }
 
 MenuBarView::~MenuBarView() {
-  gtk_window_remove_accel_group(mWindow, mAccelerators);
-  g_object_unref(mAccelerators);
   gtk_widget_destroy(mBar);
   g_object_unref(mBar);
 }
@@ -76,10 +88,6 @@ void MenuBarView::OnItemActivated(GtkMenuItem*, gpointer data) {
   if (GtkBackend* backend = TheGtkBackend()) backend->NoteInput();
 }
 
-gboolean MenuBarView::OnAccelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType,
-                                    gpointer data) {
-  auto* binding = static_cast<Binding*>(data);
-  OSStatus status = InputChooseMenuItem(binding->menu, binding->item);
-  if (GtkBackend* backend = TheGtkBackend()) backend->NoteInput();
-  return status == noErr;
+void MenuBarView::Open(size_t index) {
+  if (index < mTitles.size()) gtk_widget_mnemonic_activate(mTitles[index], FALSE);
 }

@@ -1,5 +1,6 @@
-// The toolbox's menu bar as a GtkMenuBar inside one window, with the
-// keyboard equivalents as Ctrl accelerators.
+// The toolbox's menu bar as a GtkMenuBar inside one window: the menus'
+// mnemonics underlined and the items' keys shown. The keys themselves go to
+// the toolbox, which decides what they do.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,7 +12,6 @@
 
 class MenuBarView {
  public:
-  // Builds the bar from MenuBar(); the accelerators go to `window`.
   explicit MenuBarView(GtkWindow* window);
   ~MenuBarView();
   MenuBarView(const MenuBarView&) = delete;
@@ -21,6 +21,8 @@ class MenuBarView {
   // Brings one item's text and state, or every item of `menu`, up to date.
   void UpdateItem(MenuRef menu, MenuItemIndex item);
   void UpdateMenu(MenuRef menu);
+  // Drops menu `index` down, as its mnemonic would.
+  void Open(size_t index);
 
  private:
   // One menu item as the signal handlers see it.
@@ -33,10 +35,8 @@ class MenuBarView {
 
   static void OnMenuShown(GtkWidget* menu, gpointer binding);
   static void OnItemActivated(GtkMenuItem* item, gpointer binding);
-  static gboolean OnAccelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer binding);
 
-  GtkWindow* mWindow;
   GtkWidget* mBar;
-  GtkAccelGroup* mAccelerators;
+  std::vector<GtkWidget*> mTitles;
   std::vector<std::unique_ptr<Binding>> mBindings;
 };

@@ -92,7 +92,6 @@ class Hooks {
       if (++mWaited > kPatience) Fail("the script ran out while the program waits for input");
       return;
     }
-    if (g_get_monotonic_time() < mSettleUntil) return;
     if (!Ready()) {
       if (++mWaited > kPatience) Fail("no window is shown for line " + Line(mSteps[mNext]));
       return;
@@ -149,9 +148,18 @@ class Hooks {
       if (key == 0) return Misfit(misfit, "no such key");
       ++mNext;
       SendKey(front, key, modifiers);
-      // A button pressed from the keyboard shows itself pressed for a
-      // quarter of a second before it is clicked.
-      mSettleUntil = g_get_monotonic_time() + 400 * G_TIME_SPAN_MILLISECOND;
+      return true;
+    }
+    if (step.verb == "type") {
+      ++mNext;
+      // Each character as the key that types it; the front window may change
+      // on the way (a '/' opens the choose dialog's path).
+      const gchar* text = step.argument.c_str();
+      for (const gchar* at = text; *at != '\0'; at = g_utf8_next_char(at)) {
+        GtkWindow* window = Front();
+        if (window == nullptr) break;
+        SendKey(window, gdk_unicode_to_keyval(g_utf8_get_char(at)), GdkModifierType(0));
+      }
       return true;
     }
     if (step.verb == "menu" || step.verb == "menu-item") {
@@ -211,12 +219,30 @@ class Hooks {
     return text;
   }
 
+  // An item's text as shown, without its mnemonic's underscore.
+  static std::string ItemText(GtkWidget* item) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
+    return GTK_IS_LABEL(label) ? gtk_label_get_text(GTK_LABEL(label)) : "";
+  }
+
+  static std::string Mnemonic(GtkWidget* item) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
+    if (!GTK_IS_LABEL(label)) return "";
+    guint key = gtk_label_get_mnemonic_keyval(GTK_LABEL(label));
+    if (key == GDK_KEY_VoidSymbol) return "";
+    gchar name[8] = {};
+    g_unichar_to_utf8(gdk_keyval_to_unicode(key), name);
+    return std::string(" mnemonic ") + name;
+  }
+
   void DumpMenuBar(GtkWidget* bar) {
     GList* titles = gtk_container_get_children(GTK_CONTAINER(bar));
     for (GList* each = titles; each != nullptr; each = each->next) {
       auto* title = GTK_MENU_ITEM(each->data);
-      Write("  menu " + Quoted(gtk_menu_item_get_label(title)));
       GtkWidget* submenu = gtk_menu_item_get_submenu(title);
+      bool open = submenu != nullptr && gtk_widget_get_mapped(submenu);
+      Write("  menu " + Quoted(ItemText(GTK_WIDGET(title))) + Mnemonic(GTK_WIDGET(title)) +
+            (open ? " open" : ""));
       if (submenu == nullptr) continue;
       GList* items = gtk_container_get_children(GTK_CONTAINER(submenu));
       for (GList* item = items; item != nullptr; item = item->next) {
@@ -225,7 +251,7 @@ class Hooks {
           Write("    separator");
           continue;
         }
-        Write("    item " + Quoted(gtk_menu_item_get_label(GTK_MENU_ITEM(widget))) +
+        Write("    item " + Quoted(ItemText(widget)) +
               Accelerator(widget) + (gtk_widget_get_sensitive(widget) ? "" : " disabled"));
       }
       g_list_free(items);
@@ -236,6 +262,7 @@ class Hooks {
   void DumpRows(GtkTreeView* list) {
     GtkTreeModel* model = gtk_tree_view_get_model(list);
     GtkTreeSelection* selection = gtk_tree_view_get_selection(list);
+    if (gtk_widget_is_focus(GTK_WIDGET(list))) Write("  list focus");
     GtkTreeIter row;
     for (bool more = gtk_tree_model_get_iter_first(model, &row); more;
          more = gtk_tree_model_iter_next(model, &row)) {
@@ -253,8 +280,15 @@ class Hooks {
     if (!gtk_widget_get_visible(widget)) return;
     if (GTK_IS_MENU_BAR(widget)) return DumpMenuBar(widget);
     if (GTK_IS_TREE_VIEW(widget)) return DumpRows(GTK_TREE_VIEW(widget));
+    if (GTK_IS_ENTRY(widget)) {
+      Write("  entry " + Quoted(gtk_entry_get_text(GTK_ENTRY(widget))) +
+            (gtk_widget_is_focus(widget) ? " focus" : ""));
+      return;
+    }
     if (GTK_IS_BUTTON(widget)) {
-      Write("  button " + Quoted(ButtonText(widget)) +
+      bool active = GTK_IS_TOGGLE_BUTTON(widget) &&
+                    gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
+      Write("  button " + Quoted(ButtonText(widget)) + (active ? " active" : "") +
             (gtk_widget_has_default(widget) ? " default" : "") +
             (gtk_widget_is_focus(widget) ? " focus" : "") +
             (gtk_widget_get_sensitive(widget) ? "" : " disabled"));
@@ -346,7 +380,7 @@ class Hooks {
     GtkWidget* found = nullptr;
     GList* titles = gtk_container_get_children(GTK_CONTAINER(bar));
     for (GList* each = titles; each != nullptr && found == nullptr; each = each->next) {
-      if (title == gtk_menu_item_get_label(GTK_MENU_ITEM(each->data)))
+      if (title == ItemText(GTK_WIDGET(each->data)))
         found = GTK_WIDGET(each->data);
     }
     g_list_free(titles);
@@ -387,7 +421,7 @@ class Hooks {
       for (GList* item = items; item != nullptr && found == nullptr; item = item->next) {
         auto* widget = GTK_WIDGET(item->data);
         if (!GTK_IS_SEPARATOR_MENU_ITEM(widget) &&
-            step.argument == gtk_menu_item_get_label(GTK_MENU_ITEM(widget)))
+            step.argument == ItemText(widget))
           found = widget;
       }
       g_list_free(items);
@@ -444,7 +478,6 @@ class Hooks {
   size_t mNext = 0;
   int mWaited = 0;
   gint64 mFrameAwaited = -1;
-  gint64 mSettleUntil = 0;
 };
 
 std::vector<Step> ReadSteps(const std::string& path) {

@@ -6,6 +6,7 @@
 //   dump                 every window on screen: title, texts, buttons, menus, rows
 //   click LABEL          clicks the button with that label (or tooltip)
 //   key ACCELERATOR      a key press, as GTK writes accelerators: Return, <Control>n
+//   type TEXT            each character of TEXT as a key press
 //   menu TITLE           opens and closes a menu of the front window's bar
 //   menu-item TEXT       activates the item with that text in the front window's bar
 //   select-row NAME      selects a row of the choose dialog's list

@@ -1,3 +1,4 @@
+// One toolbox window on the desktop, and its views.
 #include "backends/gtk/WindowView.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "backends/gtk/FrameBox.h"
 #include "backends/gtk/GtkBackend.h"
+#include "backends/gtk/GtkKeys.h"
 #include "toolbox/Input.h"
 
 namespace {
@@ -120,7 +122,6 @@ void WindowView::RebuildMenus() {
 
 void WindowView::Show() {
   gtk_widget_show(mWidget);
-  mFocusShown = nullptr;
   FocusAsModel();
   gtk_window_present(Widget());
 }
@@ -149,19 +150,15 @@ void WindowView::Update() {
     UpdateView(view, *shown);
   }
   std::erase_if(mViews, [&](auto& entry) { return live.count(entry.first) == 0; });
-  if (!mViews.count(mFocusShown)) mFocusShown = nullptr;
   PlaceViews();
   FocusAsModel();
 }
 
-// The keyboard focus on the model's focus, else on the default button; only
-// when that changes, so that the focus the user moved with Tab stays.
+// The keyboard focus where the model has it, and nowhere when it has none.
 void WindowView::FocusAsModel() {
-  OpaqueControlRef* focus = mWindow->focus;
-  if (focus == nullptr || !mViews.count(focus)) focus = DefaultButton();
-  if (focus == mFocusShown) return;
-  mFocusShown = focus;
-  if (focus != nullptr) gtk_widget_grab_focus(mViews[focus]->widget);
+  auto shown = mViews.find(mWindow->focus);
+  GtkWidget* widget = shown == mViews.end() ? nullptr : shown->second->widget;
+  if (gtk_window_get_focus(Widget()) != widget) gtk_window_set_focus(Widget(), widget);
 }
 
 GtkWidget* WindowView::MakeWidget(OpaqueControlRef* view, ViewWidget& shown) {
@@ -182,8 +179,8 @@ GtkWidget* WindowView::MakeWidget(OpaqueControlRef* view, ViewWidget& shown) {
     default: {
       GtkWidget* button = gtk_button_new_with_label("");
       MakeCompact(button);
-      // Return presses the default button wherever the focus is (OnKeyPress),
-      // so the default look stays with it too.
+      // The toolbox decides what Return presses; the default look stays with
+      // the default button wherever the focus is.
       gtk_widget_set_receives_default(button, FALSE);
       g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), view);
       return button;
@@ -260,20 +257,6 @@ void WindowView::PlaceViews() {
   }
 }
 
-OpaqueControlRef* WindowView::DefaultButton() const {
-  for (auto& [view, shown] : mViews) {
-    if (view->kind == ViewKind::kPushButton && view->isDefault) return view;
-  }
-  return nullptr;
-}
-
-OpaqueControlRef* WindowView::CancelButton() const {
-  for (auto& [view, shown] : mViews) {
-    if (view->kind == ViewKind::kPushButton && view->isCancel) return view;
-  }
-  return nullptr;
-}
-
 gboolean WindowView::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   // The toolbox decides; when it disposes the window, WindowRemoved follows.
   InputCloseWindow(static_cast<WindowView*>(self)->mWindow);
@@ -290,26 +273,14 @@ gboolean WindowView::OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
-// Return and Enter press the default button, Escape the cancel button,
-// wherever the keyboard focus is.
+// Every key the toolbox has a name for goes to it, so that GTK moves no
+// focus and presses no button of its own accord.
 gboolean WindowView::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
-  auto* window = static_cast<WindowView*>(self);
-  if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0) return FALSE;
-  OpaqueControlRef* target = nullptr;
-  switch (event->keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-      target = window->DefaultButton();
-      break;
-    case GDK_KEY_Escape:
-      target = window->CancelButton();
-      break;
-    default:
-      return FALSE;
-  }
-  if (target == nullptr || !target->enabled) return FALSE;
-  gtk_widget_activate(window->mViews[target]->widget);
+  KeyPress key;
+  if (!KeyFromGdk(event, &key)) return FALSE;
+  // The model may be changed by what the key does; the window may go.
+  InputKey(key);
+  if (GtkBackend* backend = TheGtkBackend()) backend->NoteInput();
   return TRUE;
 }
 
@@ -320,7 +291,7 @@ void WindowView::OnClicked(GtkButton* button, gpointer data) {
     if (InWindow(each, view)) window = each;
   }
   if (window == nullptr) return;
-  InputPressControl(view);
+  InputClickControl(view);
   if (GtkBackend* backend = TheGtkBackend()) backend->NoteInput();
 }
 

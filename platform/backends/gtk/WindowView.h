@@ -43,8 +43,6 @@ class WindowView {
   void PlaceViews();
   void FocusAsModel();
   GtkWidget* MakeWidget(OpaqueControlRef* view, ViewWidget& shown);
-  OpaqueControlRef* DefaultButton() const;
-  OpaqueControlRef* CancelButton() const;
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
@@ -58,7 +56,6 @@ class WindowView {
   GtkWidget* mFixed;
   std::unique_ptr<MenuBarView> mMenus;
   std::map<OpaqueControlRef*, std::unique_ptr<ViewWidget>> mViews;
-  OpaqueControlRef* mFocusShown = nullptr;
 };
 
 // The cairo form of an image's RGBA pixels, or null.

@@ -1,8 +1,11 @@
+// The scripted user: each step becomes the input it stands for, and every
+// thing shown becomes a line of the transcript.
 #include "backends/headless/HeadlessBackend.h"
 
 #include "Faults.h"
-#include "nav/NavBrowser.h"
-#include "toolbox/AlertModel.h"
+#include "Unicode.h"
+#include "nav/ChooseSession.h"
+#include "toolbox/AlertSession.h"
 #include "toolbox/Input.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/WindowModel.h"
@@ -73,6 +76,15 @@ void HeadlessBackend::MenuItemChanged(MenuRef menu, MenuItemIndex item) {
                    Quoted(menu->items[item - 1].text));
 }
 
+void HeadlessBackend::OpenMenu(size_t index) {
+  if (index < MenuBar().size())
+    mTranscript.Line("menu " + Quoted(MenuBar()[index]->title) + " opened");
+}
+
+void HeadlessBackend::Beep() {
+  mTranscript.Line("beep");
+}
+
 void HeadlessBackend::RecordMenus() {
   InputUpdateMenuBarStatus();
   for (auto& menu : MenuBar()) {
@@ -121,6 +133,59 @@ static std::string Misfit(const ScriptStep& step, const std::string& what) {
          "\" does not fit: " + what;
 }
 
+template <typename Take>
+void HeadlessBackend::Keys(const ScriptStep& step, Take take) {
+  if (step.kind == ScriptStep::kKey) {
+    take(step.key);
+    return;
+  }
+  std::string_view text = step.argument;
+  for (size_t offset = 0; offset < text.size();) take(CharacterKey(__CFDecodeUTF8(text, offset)));
+}
+
+static std::string ButtonTitle(ControlRef control) {
+  return control == nullptr ? std::string("none") : Quoted(control->text);
+}
+
+static const char* PartName(ChooseSession::Part part) {
+  switch (part) {
+    case ChooseSession::Part::kPath:
+      return "path";
+    case ChooseSession::Part::kList:
+      return "list";
+    case ChooseSession::Part::kCancel:
+      return "cancel";
+    case ChooseSession::Part::kChoose:
+      return "choose";
+  }
+  return "list";
+}
+
+void HeadlessBackend::Look() {
+  if (mChoose != nullptr) {
+    const NavBrowser& browser = mChoose->Browser();
+    std::string cursor = browser.items.empty() ? std::string("none")
+                                               : Quoted(browser.items[mChoose->Cursor()].name);
+    std::string line = "look choose folder " + Quoted(browser.folder) + " cursor " + cursor +
+                       " focus " + PartName(mChoose->Focus());
+    if (mChoose->PathOpen()) line += " path " + Quoted(mChoose->PathText());
+    mTranscript.Line(line);
+    return;
+  }
+  if (mAlert != nullptr) {
+    const AlertModel& model = mAlert->Model();
+    mTranscript.Line("look alert " + Quoted(model.message) + " focus " +
+                     Quoted(model.buttons[mAlert->Focus()].title));
+    return;
+  }
+  WindowRef front = ActiveNonFloatingWindow();
+  if (front == nullptr) {
+    mTranscript.Line("look nothing");
+    return;
+  }
+  mTranscript.Line("look window " + Title(front) + " focus " + ButtonTitle(front->focus));
+}
+
 bool HeadlessBackend::Perform(const ScriptStep& step) {
   WindowRef front = ActiveNonFloatingWindow();
   switch (step.kind) {
@@ -145,6 +210,13 @@ bool HeadlessBackend::Perform(const ScriptStep& step) {
     case ScriptStep::kMenus:
       RecordMenus();
       return true;
+    case ScriptStep::kKey:
+    case ScriptStep::kType:
+      Keys(step, [](const KeyPress& key) { InputKey(key); });
+      return true;
+    case ScriptStep::kLook:
+      Look();
+      return true;
     case ScriptStep::kAlert:
       return Fail(Misfit(step, "no alert is shown"));
     case ScriptStep::kChoose:
@@ -166,7 +238,30 @@ void HeadlessBackend::LoopQuit() {
   mTranscript.Line("quit");
 }
 
-DialogItemIndex HeadlessBackend::RunAlert(const AlertModel& alert) {
+bool HeadlessBackend::PerformInAlert(const ScriptStep& step, AlertSession& session) {
+  switch (step.kind) {
+    case ScriptStep::kAlert:
+      if (!session.Press(static_cast<DialogItemIndex>(step.number)))
+        return Fail(Misfit(step, "the alert has no button " + std::to_string(step.number)));
+      return true;
+    case ScriptStep::kKey:
+    case ScriptStep::kType:
+      Keys(step, [&](const KeyPress& key) { session.Key(key); });
+      return true;
+    case ScriptStep::kClose:
+      if (!session.CanClose()) return Fail(Misfit(step, "the alert has no close box"));
+      session.Close();
+      return true;
+    case ScriptStep::kLook:
+      Look();
+      return true;
+    default:
+      return Fail(Misfit(step, "an alert is shown"));
+  }
+}
+
+void HeadlessBackend::RunAlert(AlertSession& session) {
+  const AlertModel& alert = session.Model();
   std::string line =
       "alert " + std::string(AlertTypeName(alert.type)) + " " + Quoted(alert.message);
   if (alert.hasExplanation) line += " explanation " + Quoted(alert.explanation);
@@ -176,20 +271,14 @@ DialogItemIndex HeadlessBackend::RunAlert(const AlertModel& alert) {
   line += " default " + std::to_string(alert.defaultItem) + " cancel " +
           std::to_string(alert.cancelItem);
   mTranscript.Line(line);
-  const ScriptStep* step = NextAction("an alert to be answered");
-  if (step == nullptr) return 0;
-  if (step->kind != ScriptStep::kAlert) {
-    Fail(Misfit(*step, "an alert is shown"));
-    return 0;
+  AlertSession* outer = mAlert;
+  mAlert = &session;
+  while (!session.Done()) {
+    const ScriptStep* step = NextAction("an alert to be answered");
+    if (step == nullptr || !PerformInAlert(*step, session)) break;
   }
-  for (const AlertButton& button : alert.buttons) {
-    if (button.item == step->number) {
-      mTranscript.Line("alert answered " + std::to_string(button.item));
-      return button.item;
-    }
-  }
-  Fail(Misfit(*step, "the alert has no button " + std::to_string(step->number)));
-  return 0;
+  mAlert = outer;
+  if (session.Done()) mTranscript.Line("alert answered " + std::to_string(session.Answer()));
 }
 
 void RecordBrowser(Transcript& transcript, const NavBrowser& browser) {
@@ -206,61 +295,70 @@ void RecordBrowser(Transcript& transcript, const NavBrowser& browser) {
   }
 }
 
-OSStatus HeadlessBackend::RunChooseSession(NavBrowser& browser) {
+bool HeadlessBackend::PerformInChoose(const ScriptStep& step, ChooseSession& session) {
+  switch (step.kind) {
+    case ScriptStep::kCancel:
+    case ScriptStep::kClose:
+      session.PressCancel();
+      return true;
+    case ScriptStep::kChoose: {
+      // The dialog's own route to the item (ChooseSession::ChooseItemAt).
+      std::string name;
+      switch (session.ChooseItemAt(step.argument, &name)) {
+        case ChooseSession::Choice::kChosen:
+          return true;
+        case ChooseSession::Choice::kNotAnItemPath:
+          return Fail(Misfit(step, "a choice is an absolute path to an item"));
+        case ChooseSession::Choice::kCannotStart:
+          return Fail(Misfit(step, "the dialog cannot go to \"/\""));
+        case ChooseSession::Choice::kCannotOpen:
+          return Fail(Misfit(step, "the dialog cannot open " + Quoted(name) + " in " +
+                                       Quoted(session.Browser().folder)));
+        case ChooseSession::Choice::kNotOffered:
+          return Fail(Misfit(step, "the dialog does not offer " + Quoted(name) + " in " +
+                                       Quoted(session.Browser().folder)));
+      }
+      return true;
+    }
+    case ScriptStep::kKey:
+    case ScriptStep::kType:
+      Keys(step, [&](const KeyPress& key) { session.Key(key); });
+      return true;
+    case ScriptStep::kLook:
+      Look();
+      return true;
+    default:
+      return Fail(Misfit(step, "the choose dialog is shown"));
+  }
+}
+
+OSStatus HeadlessBackend::RunChooseSession(ChooseSession& session) {
+  const NavBrowser& browser = session.Browser();
   RecordBrowser(mTranscript, browser);
-  const ScriptStep* step = NextAction("the choose dialog to be answered");
-  if (step == nullptr) return userCanceledErr;
-  if (step->kind == ScriptStep::kCancel) {
-    browser.Cancel();
+  ChooseSession* outer = mChoose;
+  mChoose = &session;
+  unsigned listing = session.Listing();
+  bool pathOpen = session.PathOpen();
+  std::string path = session.PathText();
+  while (!session.Done()) {
+    const ScriptStep* step = NextAction("the choose dialog to be answered");
+    if (step == nullptr || !PerformInChoose(*step, session)) break;
+    if (session.Listing() != listing && !session.Done()) RecordBrowser(mTranscript, browser);
+    listing = session.Listing();
+    if (session.PathOpen() != pathOpen || session.PathText() != path) {
+      mTranscript.Line(session.PathOpen() ? "choose path " + Quoted(session.PathText())
+                                          : std::string("choose path closed"));
+    }
+    pathOpen = session.PathOpen();
+    path = session.PathText();
+  }
+  mChoose = outer;
+  if (!session.Done()) return userCanceledErr;
+  if (browser.action == kNavUserActionChoose && !browser.selection.empty()) {
+    mTranscript.Line("choose chose " + Quoted(browser.items[browser.selection.front()].path));
+  } else {
     mTranscript.Line("choose cancelled");
-    return noErr;
   }
-  if (step->kind != ScriptStep::kChoose) {
-    Fail(Misfit(*step, "the choose dialog is shown"));
-    return userCanceledErr;
-  }
-  // The dialog's own route to the item: from the root, each folder on the
-  // way opened from the list as the user would open it (a package cannot be
-  // opened, and what the filter hides is not there to open), ".." going up
-  // as the dialog goes up. The item chosen is then the one the list shows.
-  const std::string& path = step->argument;
-  std::vector<std::string> route;
-  for (size_t start = 0; start < path.size();) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string component = path.substr(start, end - start);
-    if (!component.empty() && component != ".") route.push_back(component);
-    start = end + 1;
-  }
-  if (path.empty() || path[0] != '/' || route.empty() || route.back() == "..") {
-    Fail(Misfit(*step, "a choice is an absolute path to an item"));
-    return userCanceledErr;
-  }
-  if (browser.GoTo("/") != noErr) {
-    Fail(Misfit(*step, "the dialog cannot go to \"/\""));
-    return userCanceledErr;
-  }
-  for (size_t i = 0; i + 1 < route.size(); ++i) {
-    if (route[i] == "..") {
-      browser.GoUp();
-      continue;
-    }
-    long index = browser.Find(route[i]);
-    if (index < 0 || browser.Open(static_cast<size_t>(index)) != noErr) {
-      Fail(Misfit(*step,
-                  "the dialog cannot open " + Quoted(route[i]) + " in " + Quoted(browser.folder)));
-      return userCanceledErr;
-    }
-  }
-  long index = browser.Find(route.back());
-  if (index < 0) {
-    Fail(Misfit(*step, "the dialog does not offer " + Quoted(route.back()) + " in " +
-                           Quoted(browser.folder)));
-    return userCanceledErr;
-  }
-  browser.Select({static_cast<size_t>(index)});
-  browser.Choose();
-  mTranscript.Line("choose chose " + Quoted(browser.items[static_cast<size_t>(index)].path));
   return noErr;
 }
 

@@ -9,6 +9,7 @@
 #include "toolbox/Backend.h"
 #include "backends/headless/Script.h"
 #include "backends/headless/Transcript.h"
+#include "nav/NavBrowser.h"
 
 class HeadlessBackend : public Backend {
  public:
@@ -23,10 +24,12 @@ class HeadlessBackend : public Backend {
   void WindowRemoved(WindowRef window) override;
   void MenuBarChanged() override;
   void MenuItemChanged(MenuRef menu, MenuItemIndex item) override;
+  void OpenMenu(size_t index) override;
+  void Beep() override;
   bool WaitForInput() override;
   void LoopQuit() override;
-  DialogItemIndex RunAlert(const AlertModel& alert) override;
-  OSStatus RunChooseSession(NavBrowser& browser) override;
+  void RunAlert(AlertSession& session) override;
+  OSStatus RunChooseSession(ChooseSession& session) override;
   bool OpenDocument(const std::string& path) override;
 
   Transcript& Record() { return mTranscript; }
@@ -39,6 +42,16 @@ class HeadlessBackend : public Backend {
   bool Fail(const std::string& why);
   bool Perform(const ScriptStep& step);
   void RecordMenus();
+  // Hands a key step's key, or each character of a type step, to `take`.
+  template <typename Take>
+  static void Keys(const ScriptStep& step, Take take);
+  bool PerformInAlert(const ScriptStep& step, AlertSession& session);
+  bool PerformInChoose(const ScriptStep& step, ChooseSession& session);
+  void Look();
+
+  // What the scripted user looks at when it looks: the session up, if any.
+  AlertSession* mAlert = nullptr;
+  ChooseSession* mChoose = nullptr;
 
   std::vector<ScriptStep> mSteps;
   size_t mNext = 0;
@@ -48,7 +61,8 @@ class HeadlessBackend : public Backend {
   bool mRealOpener = false;
 };
 
-// Describes the choose dialog as it opens: its folder, message, options and items.
+// Describes the choose dialog as it opens or lists another folder: its
+// folder, message, options and items.
 void RecordBrowser(Transcript& transcript, const NavBrowser& browser);
 // Describes one window and its views as transcript lines.
 void RecordWindow(Transcript& transcript, WindowRef window, const char* what);

@@ -1,7 +1,10 @@
+// Reading the scripted user's steps.
 #include "backends/headless/Script.h"
 
 #include <cstdlib>
 #include <sstream>
+
+#include "Unicode.h"
 
 namespace {
 
@@ -85,6 +88,15 @@ bool ParsePath(const std::string& text, std::string* path) {
   return false;
 }
 
+// Text a user can type: well-formed UTF-8 without control characters.
+bool IsTypable(const std::string& text) {
+  if (text.empty() || !__CFIsValidUTF8(text)) return false;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 // The code argument keeps its blanks: it is everything after the verb.
 std::string AfterVerb(const std::string& line, const std::string& verb) {
   return Trim(line.substr(verb.size()));
@@ -139,11 +151,18 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
     if (verb == "press" || verb == "command") {
       step.kind = verb == "press" ? ScriptStep::kPress : ScriptStep::kCommand;
       good = ParseCode(rest, &step.code);
-    } else if (verb == "close" || verb == "menus" || verb == "cancel") {
+    } else if (verb == "close" || verb == "menus" || verb == "cancel" || verb == "look") {
       step.kind = verb == "close"   ? ScriptStep::kClose
                   : verb == "menus" ? ScriptStep::kMenus
+                  : verb == "look"  ? ScriptStep::kLook
                                     : ScriptStep::kCancel;
       good = rest.empty();
+    } else if (verb == "key") {
+      step.kind = ScriptStep::kKey;
+      good = ParseKeyName(rest, &step.key);
+    } else if (verb == "type") {
+      step.kind = ScriptStep::kType;
+      good = ParsePath(rest, &step.argument) && IsTypable(step.argument);
     } else if (verb == "alert") {
       step.kind = ScriptStep::kAlert;
       good = ParseNumber(rest, &step.number);

@@ -7,6 +7,10 @@
 //   alert N                the alert that is up is dismissed with item N
 //   choose PATH            the choose dialog chooses PATH (quoted "..." for escapes)
 //   cancel                 the choose dialog is cancelled
+//   key NAME               a key is pressed: Return, Escape, Tab, Ctrl+L, Alt+Up...
+//                          (toolbox/KeyPress.h)
+//   type TEXT              the characters of TEXT are typed (quoted "..." for escapes)
+//   look                   what is in front, and its focus, is written down
 //   fail NAME STATUS [COUNT [SKIP]]
 //                          calls of the platform function NAME answer STATUS
 //   opener real            documents are really opened, not only written down
@@ -14,11 +18,26 @@
 
 #include <MacTypes.h>
 
+#include "toolbox/KeyPress.h"
+
 #include <string>
 #include <vector>
 
 struct ScriptStep {
-  enum Kind { kPress, kCommand, kClose, kMenus, kAlert, kChoose, kCancel, kFail, kOpenerReal };
+  enum Kind {
+    kPress,
+    kCommand,
+    kClose,
+    kMenus,
+    kAlert,
+    kChoose,
+    kCancel,
+    kKey,
+    kType,
+    kLook,
+    kFail,
+    kOpenerReal
+  };
   Kind kind;
   int line = 0;
   std::string text;      // the step as written, for messages
@@ -26,7 +45,8 @@ struct ScriptStep {
   long number = 0;       // alert item; fail status
   long count = -1;       // fail
   long skip = 0;         // fail
-  std::string argument;  // choose path; fail name
+  std::string argument;  // choose path; typed text; fail name
+  KeyPress key;          // key
 };
 
 // False with a message naming the line for a script that cannot be read.

@@ -1,9 +1,14 @@
+// Reading the terminal, and decoding what it sends into the toolbox's keys.
 #include "backends/terminal/Keys.h"
 
 #include <errno.h>
 #include <poll.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <deque>
 
 namespace {
 
@@ -18,80 +23,215 @@ bool TerminalGone() {
   return false;
 }
 
+bool DecodeFunction(const CursesRead& read, KeyPress* out) {
+  switch (read.code) {
+    case KEY_UP:
+      *out = NamedKey(KeyCode::kUp);
+      return true;
+    case KEY_DOWN:
+      *out = NamedKey(KeyCode::kDown);
+      return true;
+    case KEY_LEFT:
+      *out = NamedKey(KeyCode::kLeft);
+      return true;
+    case KEY_RIGHT:
+      *out = NamedKey(KeyCode::kRight);
+      return true;
+    case KEY_HOME:
+      *out = NamedKey(KeyCode::kHome);
+      return true;
+    case KEY_END:
+      *out = NamedKey(KeyCode::kEnd);
+      return true;
+    case KEY_PPAGE:
+      *out = NamedKey(KeyCode::kPageUp);
+      return true;
+    case KEY_NPAGE:
+      *out = NamedKey(KeyCode::kPageDown);
+      return true;
+    case KEY_BACKSPACE:
+      *out = NamedKey(KeyCode::kBackspace);
+      return true;
+    case KEY_DC:
+      *out = NamedKey(KeyCode::kDelete);
+      return true;
+    case KEY_ENTER:
+      *out = NamedKey(KeyCode::kReturn);
+      return true;
+    case KEY_BTAB:
+      *out = NamedKey(KeyCode::kBackTab);
+      return true;
+    default:
+      break;
+  }
+  if (read.code >= static_cast<wint_t>(KEY_F(1)) && read.code <= static_cast<wint_t>(KEY_F(12))) {
+    *out = FunctionKey(static_cast<int>(read.code - KEY_F0));
+    return true;
+  }
+  // Keys with modifiers, as terminfo names them: kUP3 is Alt+Up, kUP5
+  // Ctrl+Up, kUP7 Ctrl+Alt+Up (4 and 6 add Shift, which is left out).
+  static const struct {
+    const char* stem;
+    KeyCode code;
+  } kModified[] = {{"kUP", KeyCode::kUp},     {"kDN", KeyCode::kDown}, {"kLFT", KeyCode::kLeft},
+                   {"kRIT", KeyCode::kRight}, {"kHOM", KeyCode::kHome}, {"kEND", KeyCode::kEnd},
+                   {"kPRV", KeyCode::kPageUp}, {"kNXT", KeyCode::kPageDown},
+                   {"kDC", KeyCode::kDelete}};
+  for (const auto& each : kModified) {
+    size_t length = std::strlen(each.stem);
+    if (read.name.size() != length + 1 || read.name.compare(0, length, each.stem) != 0) continue;
+    char level = read.name[length];
+    if (level < '3' || level > '8') return false;
+    int bits = level - '1';  // 2 Alt, 3 Shift+Alt, 4 Ctrl, 5 Shift+Ctrl, 6 Ctrl+Alt, 7 all
+    *out = NamedKey(each.code);
+    out->alt = (bits & 2) != 0;
+    out->control = (bits & 4) != 0;
+    return true;
+  }
+  return false;
+}
+
+bool DecodeCharacter(wint_t code, bool controlHIsBackspace, KeyPress* out) {
+  switch (code) {
+    case L'\r':
+    case L'\n':
+      *out = NamedKey(KeyCode::kReturn);
+      return true;
+    case L'\t':
+      *out = NamedKey(KeyCode::kTab);
+      return true;
+    case 27:
+      *out = NamedKey(KeyCode::kEscape);
+      return true;
+    case 127:
+      *out = NamedKey(KeyCode::kBackspace);
+      return true;
+    default:
+      break;
+  }
+  if (code == 8 && controlHIsBackspace) {
+    *out = NamedKey(KeyCode::kBackspace);
+    return true;
+  }
+  if (code >= 1 && code <= 26) {
+    *out = CharacterKey(U'a' + (code - 1));
+    out->control = true;
+    return true;
+  }
+  if (code < 32 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
+  *out = CharacterKey(static_cast<char32_t>(code));
+  return true;
+}
+
+bool DecodeOne(const CursesRead& read, bool controlHIsBackspace, KeyPress* out) {
+  return read.function ? DecodeFunction(read, out)
+                       : DecodeCharacter(read.code, controlHIsBackspace, out);
+}
+
+}  // namespace
+
+size_t DecodeKey(const CursesRead* reads, size_t count, bool controlHIsBackspace, KeyPress* out) {
+  if (count == 0) return 0;
+  bool escape = !reads[0].function && reads[0].code == 27;
+  // Only a character that types something, or a function key, makes a chord
+  // with Escape: Escape and then Tab, Return or another Escape typed at once
+  // stay two keys.
+  bool chords = count >= 2 && (reads[1].function || reads[1].code >= 32);
+  if (escape && chords) {
+    KeyPress next;
+    if (DecodeOne(reads[1], controlHIsBackspace, &next) && next.code != KeyCode::kBackspace) {
+      if (next.code == KeyCode::kCharacter && next.character >= U'A' && next.character <= U'Z')
+        next.character = next.character - U'A' + U'a';
+      next.alt = true;
+      *out = next;
+      return 2;
+    }
+  }
+  return DecodeOne(reads[0], controlHIsBackspace, out) ? 1 : 0;
+}
+
+namespace {
+
+// Whether the terminal's Backspace key sends ^H, so that ^H is no Ctrl+H.
+bool ControlHIsBackspace() {
+  const char* backspace = tigetstr(const_cast<char*>("kbs"));
+  return backspace != nullptr && backspace != reinterpret_cast<char*>(-1) &&
+         std::strcmp(backspace, "\b") == 0;
+}
+
+// One read; false when nothing came (a read that waits no longer than
+// `wait` milliseconds, -1 for as long as it takes).
+bool ReadOnce(CursesRead* read, int wait, int* failures) {
+  timeout(wait);
+  for (;;) {
+    wint_t code = 0;
+    errno = 0;
+    int result = get_wch(&code);
+    if (result == ERR) {
+      if (wait >= 0) return false;
+      if (errno == EINTR) continue;
+      // A blocking read that fails again and again: nothing more will come.
+      if (TerminalGone() || ++*failures > 100) return false;
+      continue;
+    }
+    *failures = 0;
+    read->function = result == KEY_CODE_YES;
+    read->code = code;
+    read->name.clear();
+    if (read->function && code > KEY_MAX) {
+      const char* name = keyname(static_cast<int>(code));
+      if (name != nullptr) read->name = name;
+    }
+    return true;
+  }
+}
+
+std::deque<CursesRead> gPending;
+
 }  // namespace
 
 KeyInput ReadInput() {
   int failures = 0;
   for (;;) {
-    wint_t code = 0;
-    errno = 0;
-    int result = get_wch(&code);
     KeyInput input;
-    if (result == ERR) {
-      if (errno == EINTR) continue;
-      // A blocking read that fails again and again: nothing more will come.
-      if (TerminalGone() || ++failures > 100) return input;
-      continue;
-    }
-    failures = 0;
-    if (result == KEY_CODE_YES) {
-      if (code == KEY_RESIZE) {
-        input.kind = KeyInput::kResize;
-        return input;
-      }
-      if (code == KEY_MOUSE) {
-        MEVENT event;
-        if (getmouse(&event) != OK) continue;
-        if (!(event.bstate & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_PRESSED)))
-          continue;
-        input.kind = KeyInput::kMouse;
-        input.row = event.y;
-        input.col = event.x;
-        input.doubleClick = (event.bstate & BUTTON1_DOUBLE_CLICKED) != 0;
-        return input;
-      }
-      input.kind = KeyInput::kFunction;
-      input.code = code;
+    CursesRead read;
+    if (!gPending.empty()) {
+      read = gPending.front();
+      gPending.pop_front();
+    } else if (!ReadOnce(&read, -1, &failures)) {
       return input;
     }
-    input.kind = KeyInput::kCharacter;
-    input.code = code;
+    if (read.function && read.code == KEY_RESIZE) {
+      input.kind = KeyInput::kResize;
+      return input;
+    }
+    if (read.function && read.code == KEY_MOUSE) {
+      MEVENT event;
+      if (getmouse(&event) != OK) continue;
+      if (!(event.bstate & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_PRESSED))) continue;
+      input.kind = KeyInput::kMouse;
+      input.row = event.y;
+      input.col = event.x;
+      input.doubleClick = (event.bstate & BUTTON1_DOUBLE_CLICKED) != 0;
+      return input;
+    }
+    CursesRead reads[2] = {read, {}};
+    size_t count = 1;
+    // Escape and a key that came with it, as Alt sends them.
+    if (!read.function && read.code == 27) {
+      if (!gPending.empty()) {
+        reads[1] = gPending.front();
+        gPending.pop_front();
+        count = 2;
+      } else if (ReadOnce(&reads[1], 0, &failures)) {
+        count = 2;
+      }
+      timeout(-1);
+    }
+    size_t used = DecodeKey(reads, count, ControlHIsBackspace(), &input.key);
+    if (count == 2 && used < 2) gPending.push_front(reads[1]);
+    if (used == 0) continue;
+    input.kind = KeyInput::kKey;
     return input;
   }
-}
-
-bool IsEnter(const KeyInput& key) {
-  return (key.kind == KeyInput::kCharacter && (key.code == L'\r' || key.code == L'\n')) ||
-         IsFunction(key, KEY_ENTER);
-}
-
-bool IsEscape(const KeyInput& key) {
-  return key.kind == KeyInput::kCharacter && key.code == 27;
-}
-
-bool IsTab(const KeyInput& key) {
-  return key.kind == KeyInput::kCharacter && key.code == L'\t';
-}
-
-bool IsBackTab(const KeyInput& key) {
-  return IsFunction(key, KEY_BTAB);
-}
-
-bool IsBackspace(const KeyInput& key) {
-  return IsFunction(key, KEY_BACKSPACE) ||
-         (key.kind == KeyInput::kCharacter && (key.code == 127 || key.code == 8));
-}
-
-bool IsSpace(const KeyInput& key) {
-  return key.kind == KeyInput::kCharacter && key.code == L' ';
-}
-
-bool IsFunction(const KeyInput& key, int code) {
-  return key.kind == KeyInput::kFunction && key.code == static_cast<wint_t>(code);
-}
-
-char ControlLetter(const KeyInput& key) {
-  if (key.kind != KeyInput::kCharacter || key.code < 1 || key.code > 26) return 0;
-  if (key.code == L'\t' || key.code == L'\r' || key.code == L'\n' || key.code == 8) return 0;
-  return static_cast<char>('a' + key.code - 1);
 }

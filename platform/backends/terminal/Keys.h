@@ -1,12 +1,16 @@
-// One input from the terminal: a character, a function key, a mouse click or
-// a resize.
+// The terminal's input: what ncurses reads, turned into the toolbox's keys
+// (toolbox/KeyPress.h), clicks and resizes.
 #pragma once
 
 #include <curses.h>
 
+#include <string>
+
+#include "toolbox/KeyPress.h"
+
 struct KeyInput {
-  enum Kind { kCharacter, kFunction, kMouse, kResize, kGone } kind = kGone;
-  wint_t code = 0;       // the character, or the KEY_ code
+  enum Kind { kKey, kMouse, kResize, kGone } kind = kGone;
+  KeyPress key;          // of a key
   int row = 0, col = 0;  // of a click
   bool doubleClick = false;
 };
@@ -14,13 +18,16 @@ struct KeyInput {
 // Blocks until the terminal gives one input; kGone when it cannot any more.
 KeyInput ReadInput();
 
-bool IsEnter(const KeyInput& key);
-bool IsEscape(const KeyInput& key);
-bool IsTab(const KeyInput& key);
-bool IsBackTab(const KeyInput& key);
-bool IsBackspace(const KeyInput& key);
-bool IsSpace(const KeyInput& key);
-bool IsFunction(const KeyInput& key, int code);
-// The letter of a Ctrl+letter chord ('a' to 'z'), or 0. Tab, Enter and
-// Backspace are not taken as chords.
-char ControlLetter(const KeyInput& key);
+// One read of get_wch: a character, or a function key's code with the name
+// ncurses gives it (keyname: "kUP3" for Alt+Up where the terminal has it).
+struct CursesRead {
+  bool function = false;
+  wint_t code = 0;
+  std::string name;
+};
+
+// The key that the reads at hand make: Escape followed at once by another
+// key is Alt with that key. Answers how many reads it took (1 or 2), or 0
+// when the reads make no key of the toolbox. `controlHIsBackspace` when the
+// terminal's Backspace sends ^H.
+size_t DecodeKey(const CursesRead* reads, size_t count, bool controlHIsBackspace, KeyPress* out);

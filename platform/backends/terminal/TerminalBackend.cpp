@@ -1,3 +1,4 @@
+// The terminal front end's main loop, its windows and its clicks.
 #include "backends/terminal/TerminalBackend.h"
 
 #include <algorithm>
@@ -34,7 +35,15 @@ void TerminalBackend::DrawMenuBar() {
   int col = 1;
   for (auto& menu : MenuBar()) {
     std::wstring title = L" " + DecodeUtf8(menu->title) + L" ";
-    col += canvas.Text(0, col, title, Style{A_REVERSE, 0});
+    int width = canvas.Text(0, col, title, Style{A_REVERSE, 0});
+    // The letter Alt opens the menu with is underlined.
+    if (menu->mnemonic < menu->title.size()) {
+      std::wstring before = DecodeUtf8(menu->title.substr(0, menu->mnemonic));
+      wchar_t letter = title[before.size() + 1];
+      canvas.Put(0, col + 1 + TextWidth(before), letter,
+                 Style{static_cast<attr_t>(A_REVERSE | A_UNDERLINE), 0});
+    }
+    col += width;
   }
   std::wstring hint = L"F10: menus ";
   int hintWidth = TextWidth(hint);
@@ -75,9 +84,8 @@ void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front) {
   }
   int focused = -1;
   if (front) {
-    ControlRef control = FocusedButton(layout);
     for (size_t i = 0; i < layout.buttons.size(); ++i)
-      if (layout.buttons[i].control == control) focused = static_cast<int>(i);
+      if (layout.buttons[i].control == window->focus) focused = static_cast<int>(i);
   }
   DrawButtons(content, layout.buttons, focused);
 }
@@ -94,54 +102,8 @@ void TerminalBackend::Redraw() {
   refresh();
 }
 
-void TerminalBackend::WindowRemoved(WindowRef window) {
-  // The model still lists the window until this returns; the next drawing,
-  // before any input is read, no longer has it.
-  mFocus.erase(window);
-}
-
-ControlRef TerminalBackend::FocusedButton(const WindowLayout& layout) {
-  auto usable = [&](ControlRef control) {
-    return std::any_of(layout.buttons.begin(), layout.buttons.end(), [&](const ButtonSpot& spot) {
-      return spot.control == control && control->enabled;
-    });
-  };
-  auto known = mFocus.find(layout.window);
-  if (known != mFocus.end() && usable(known->second)) return known->second;
-  ControlRef chosen = nullptr;
-  for (const ButtonSpot& spot : layout.buttons)
-    if (spot.control->isDefault && spot.control->enabled) chosen = spot.control;
-  for (const ButtonSpot& spot : layout.buttons)
-    if (chosen == nullptr && spot.control->enabled) chosen = spot.control;
-  mFocus[layout.window] = chosen;
-  return chosen;
-}
-
-void TerminalBackend::MoveFocus(const WindowLayout& layout, int step) {
-  ControlRef current = FocusedButton(layout);
-  int count = static_cast<int>(layout.buttons.size());
-  if (count == 0) return;
-  int at = 0;
-  for (int i = 0; i < count; ++i)
-    if (layout.buttons[i].control == current) at = i;
-  for (int tries = 0; tries < count; ++tries) {
-    at = (at + step + count) % count;
-    if (layout.buttons[at].control->enabled) {
-      mFocus[layout.window] = layout.buttons[at].control;
-      return;
-    }
-  }
-}
-
-bool TerminalBackend::HandleKeyEquivalent(char letter) {
-  for (auto& menu : MenuBar()) {
-    for (size_t i = 0; i < menu->items.size(); ++i) {
-      if (menu->items[i].separator || menu->items[i].keyEquivalent != letter) continue;
-      if (InputChooseMenuItem(menu.get(), static_cast<MenuItemIndex>(i + 1)) != noErr) beep();
-      return true;
-    }
-  }
-  return false;
+void TerminalBackend::Beep() {
+  if (Ready()) beep();
 }
 
 void TerminalBackend::HandleClick(const KeyInput& key) {
@@ -172,28 +134,10 @@ void TerminalBackend::HandleClick(const KeyInput& key) {
     }
     for (const ButtonSpot& spot : layout.buttons) {
       if (!spot.rect.Contains(key.row, key.col) || !spot.control->enabled) continue;
-      mFocus[windows[i]] = spot.control;
-      Redraw();
-      InputPressControl(spot.control);
+      InputClickControl(spot.control);
       return;
     }
     return;
-  }
-}
-
-void TerminalBackend::HandleWindowInput(const KeyInput& key) {
-  WindowRef front = ActiveNonFloatingWindow();
-  if (front == nullptr) return;
-  WindowLayout layout = LayOutWindow(front);
-  if (IsTab(key) || IsFunction(key, KEY_RIGHT) || IsFunction(key, KEY_DOWN)) {
-    MoveFocus(layout, 1);
-    Redraw();
-  } else if (IsBackTab(key) || IsFunction(key, KEY_LEFT) || IsFunction(key, KEY_UP)) {
-    MoveFocus(layout, -1);
-    Redraw();
-  } else if (IsEnter(key) || IsSpace(key)) {
-    ControlRef focused = FocusedButton(layout);
-    if (focused == nullptr || InputPressControl(focused) != noErr) beep();
   }
 }
 
@@ -211,15 +155,9 @@ bool TerminalBackend::WaitForInput() {
     case KeyInput::kMouse:
       HandleClick(key);
       return true;
-    default:
-      break;
-  }
-  if (IsFunction(key, KEY_F(10))) {
-    if (!MenuBar().empty()) RunMenus(0);
-  } else if (char letter = ControlLetter(key)) {
-    HandleKeyEquivalent(letter);
-  } else {
-    HandleWindowInput(key);
+    case KeyInput::kKey:
+      InputKey(key.key);
+      return true;
   }
   return true;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,14 @@ class TerminalBackend : public Backend {
   void WindowShown(WindowRef window) override {}
   void WindowChanged(WindowRef window) override {}
   void WindowHidden(WindowRef window) override {}
-  void WindowRemoved(WindowRef window) override;
+  void WindowRemoved(WindowRef window) override {}
   void MenuBarChanged() override {}
   void MenuItemChanged(MenuRef menu, MenuItemIndex item) override {}
+  void OpenMenu(size_t index) override { RunMenus(index); }
+  void Beep() override;
   bool WaitForInput() override;
-  DialogItemIndex RunAlert(const AlertModel& alert) override;
-  OSStatus RunChooseSession(NavBrowser& browser) override;
+  void RunAlert(AlertSession& session) override;
+  OSStatus RunChooseSession(ChooseSession& session) override;
 
  private:
   // Takes the terminal on first use; false once it is gone.
@@ -35,18 +36,11 @@ class TerminalBackend : public Backend {
   void DrawMenuBar();
   void DrawWindow(const WindowLayout& layout, bool front);
 
-  // The button with the focus in a window: the one moved to, else the
-  // default one, else the first that is enabled.
-  ControlRef FocusedButton(const WindowLayout& layout);
-  void MoveFocus(const WindowLayout& layout, int step);
-
-  void HandleWindowInput(const KeyInput& key);
   void HandleClick(const KeyInput& key);
-  // A Ctrl+letter chord: the menu item that has it as keyboard equivalent.
-  bool HandleKeyEquivalent(char letter);
   // Runs the menu bar with menu `index` open until an item is chosen or the
-  // menus are closed; the chosen item goes to the toolbox after the menus
-  // are gone from the screen.
+  // menus are closed; the chosen item (or a key that closed the menus, such
+  // as Ctrl with a letter) goes to the toolbox after the menus are gone from
+  // the screen.
   void RunMenus(size_t index);
 
   // A box centred over the front window, or the screen.
@@ -55,7 +49,6 @@ class TerminalBackend : public Backend {
   KeyInput ReadModalInput();
 
   std::vector<std::function<void()>> mOverlays;
-  std::map<WindowRef, ControlRef> mFocus;
   bool mGone = false;
 };
 

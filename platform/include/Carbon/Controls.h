@@ -7,6 +7,7 @@
 typedef ControlRef HIViewRef;
 typedef SInt16 ControlPartCode;
 typedef ResType ControlDataTag;
+typedef SInt16 ControlFocusPart;
 
 struct ControlID {
   OSType signature;
@@ -19,6 +20,8 @@ enum {
   kControlStaticTextCFStringTag = 'cfst',
   kControlPushButtonDefaultTag = 'dflt',
 };
+
+enum { kControlFocusNoPart = 0, kControlFocusNextPart = -1, kControlFocusPrevPart = -2 };
 
 inline constexpr OSStatus errUnknownControl = -30584;
 inline constexpr OSStatus errDataNotSupported = -30583;
@@ -47,3 +50,12 @@ OSStatus HIImageViewSetImage(HIViewRef view, CGImageRef image);
 CGImageRef HIImageViewCopyImage(HIViewRef view);
 OSStatus HIImageViewSetScaleToFit(HIViewRef view, Boolean scaleToFit);
 Boolean HIImageViewGetScaleToFit(HIViewRef view);
+
+// The keyboard focus of a window: the control that takes the keys first.
+// Advancing from no focus starts at the default button, where there is one.
+OSStatus AdvanceKeyboardFocus(WindowRef window);
+OSStatus ReverseKeyboardFocus(WindowRef window);
+// kControlFocusNoPart takes the focus away from the control.
+OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part);
+OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl);
+OSStatus ClearKeyboardFocus(WindowRef window);

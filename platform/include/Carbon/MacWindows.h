@@ -42,7 +42,6 @@ WindowRef ActiveNonFloatingWindow();
 WindowRef FrontWindow();
 OSStatus GetWindowActivationScope(WindowRef window, WindowActivationScope* outScope);
 OSStatus SetWindowActivationScope(WindowRef window, WindowActivationScope scope);
-OSStatus AdvanceKeyboardFocus(WindowRef window);
 OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, UInt32 size,
                            const void* buffer);
 OSStatus GetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag,

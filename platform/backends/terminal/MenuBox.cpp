@@ -1,4 +1,5 @@
-// The menu bar opened: one menu dropped down under its title.
+// The menu bar opened: one menu dropped down under its title. Moving in the
+// open menus is the terminal's own; what an item does is the toolbox's.
 #include <algorithm>
 
 #include "backends/terminal/Screen.h"
@@ -90,30 +91,45 @@ void TerminalBackend::RunMenus(size_t index) {
   mOverlays.push_back([&] { DrawMenu(index, highlighted); });
   MenuRef chosenMenu = nullptr;
   MenuItemIndex chosenItem = 0;
-  char chord = 0;
+  bool chorded = false;
+  KeyPress chord;
   for (bool running = true; running;) {
-    KeyInput key = ReadModalInput();
+    KeyInput input = ReadModalInput();
+    const KeyPress& key = input.key;
+    bool isKey = input.kind == KeyInput::kKey;
     size_t count = menus.size();
-    if (key.kind == KeyInput::kGone || IsEscape(key) || IsFunction(key, KEY_F(10))) {
+    long other = -1;
+    for (size_t i = 0; isKey && key.alt && !key.control && i < count; ++i) {
+      if (key.code == KeyCode::kCharacter && MenuMnemonic(*menus[i]) != 0 &&
+          char32_t(MenuMnemonic(*menus[i])) == key.character)
+        other = static_cast<long>(i);
+    }
+    if (input.kind == KeyInput::kGone ||
+        (isKey && (key.Is(KeyCode::kEscape) ||
+                   (key.code == KeyCode::kFunction && key.function == 10 && !key.alt)))) {
       running = false;
-    } else if (IsFunction(key, KEY_LEFT)) {
+    } else if (other >= 0) {
+      open(static_cast<size_t>(other));
+    } else if (isKey && key.Is(KeyCode::kLeft)) {
       open((index + count - 1) % count);
-    } else if (IsFunction(key, KEY_RIGHT)) {
+    } else if (isKey && key.Is(KeyCode::kRight)) {
       open((index + 1) % count);
-    } else if (IsFunction(key, KEY_DOWN) || IsTab(key)) {
+    } else if (isKey && (key.Is(KeyCode::kDown) || key.Is(KeyCode::kTab))) {
       highlighted = NextItem(*menus[index], highlighted, 1);
-    } else if (IsFunction(key, KEY_UP) || IsBackTab(key)) {
+    } else if (isKey && (key.Is(KeyCode::kUp) || key.Is(KeyCode::kBackTab))) {
       highlighted = NextItem(*menus[index], highlighted < 0 ? 0 : highlighted, -1);
-    } else if (IsEnter(key) || IsSpace(key)) {
+    } else if (isKey && (key.Is(KeyCode::kReturn) || key.IsCharacter(U' '))) {
       if (highlighted >= 0 && Selectable(menus[index]->items[highlighted])) {
         chosenMenu = menus[index].get();
         chosenItem = static_cast<MenuItemIndex>(highlighted + 1);
         running = false;
       }
-    } else if (char letter = ControlLetter(key)) {
-      chord = letter;
+    } else if (isKey && key.control && !key.alt && key.code == KeyCode::kCharacter) {
+      chord = key;
+      chorded = true;
       running = false;
-    } else if (key.kind == KeyInput::kMouse) {
+    } else if (input.kind == KeyInput::kMouse) {
+      const KeyInput& key = input;
       MenuPlace place = PlaceMenu(index);
       if (key.row == 0) {
         running = false;
@@ -142,8 +158,8 @@ void TerminalBackend::RunMenus(size_t index) {
   mOverlays.pop_back();
   Redraw();
   if (chosenMenu != nullptr) {
-    if (InputChooseMenuItem(chosenMenu, chosenItem) != noErr) beep();
-  } else if (chord != 0) {
-    HandleKeyEquivalent(chord);
+    if (InputChooseMenuItem(chosenMenu, chosenItem) != noErr) Beep();
+  } else if (chorded) {
+    InputKey(chord);
   }
 }

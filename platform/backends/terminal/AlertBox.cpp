@@ -1,9 +1,10 @@
 // A standard alert as a modal box: its type, message, explanation and
-// buttons in item order, the default one marked and focused first.
+// buttons in item order, the default one marked; the keys and clicks go to
+// the alert's session, which knows what they do.
 #include <algorithm>
 
 #include "backends/terminal/TerminalBackend.h"
-#include "toolbox/AlertModel.h"
+#include "toolbox/AlertSession.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const wchar_t* TypeBadge(AlertType type) {
 
 struct AlertLayout {
   CellRect box;
+  CellRect closeBox;  // empty when the close box would do nothing
   std::vector<std::pair<int, std::wstring>> lines;  // row, text
   std::vector<attr_t> lineStyles;
   std::vector<ButtonSpot> buttons;
@@ -29,11 +31,9 @@ struct AlertLayout {
 
 }  // namespace
 
-DialogItemIndex TerminalBackend::RunAlert(const AlertModel& alert) {
-  if (!Ready() || alert.buttons.empty()) return 0;
-  int focused = 0;
-  for (size_t i = 0; i < alert.buttons.size(); ++i)
-    if (alert.buttons[i].item == alert.defaultItem) focused = static_cast<int>(i);
+void TerminalBackend::RunAlert(AlertSession& session) {
+  const AlertModel& alert = session.Model();
+  if (!Ready() || alert.buttons.empty()) return;
 
   auto layOut = [&]() {
     AlertLayout layout;
@@ -52,6 +52,7 @@ DialogItemIndex TerminalBackend::RunAlert(const AlertModel& alert) {
     }
     int height = static_cast<int>(text.size()) + 4;
     layout.box = ModalBox(width, height);
+    if (session.CanClose()) layout.closeBox = {layout.box.top, layout.box.left + 1, 1, 3};
     // The buttons keep the last inner row; the text is cut above them.
     int buttonRow = layout.box.Bottom() - 2;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -83,34 +84,28 @@ DialogItemIndex TerminalBackend::RunAlert(const AlertModel& alert) {
     Canvas canvas(ScreenRect());
     canvas.Fill(layout.box, Style{});
     canvas.Frame(layout.box, Style{A_BOLD, 0});
+    if (layout.closeBox.width > 0)
+      canvas.Text(layout.closeBox.top, layout.closeBox.left, L"[x]", Style{A_BOLD, 0});
     Canvas inside(
         {layout.box.top + 1, layout.box.left + 2, layout.box.height - 2, layout.box.width - 4});
     for (size_t i = 0; i < layout.lines.size(); ++i)
       inside.Text(layout.lines[i].first, layout.box.left + 2, layout.lines[i].second,
                   Style{layout.lineStyles[i], 0});
-    DrawButtons(inside, layout.buttons, focused);
+    DrawButtons(inside, layout.buttons, static_cast<int>(session.Focus()));
   });
 
-  DialogItemIndex answer = 0;
-  int count = static_cast<int>(alert.buttons.size());
-  while (answer == 0) {
+  while (!session.Done()) {
     KeyInput key = ReadModalInput();
     if (key.kind == KeyInput::kGone) break;
-    if (IsEnter(key) || IsSpace(key)) {
-      answer = alert.buttons[focused].item;
-    } else if (IsEscape(key)) {
-      if (alert.cancelItem != 0) answer = alert.cancelItem;
-    } else if (IsTab(key) || IsFunction(key, KEY_RIGHT) || IsFunction(key, KEY_DOWN)) {
-      focused = (focused + 1) % count;
-    } else if (IsBackTab(key) || IsFunction(key, KEY_LEFT) || IsFunction(key, KEY_UP)) {
-      focused = (focused + count - 1) % count;
+    if (key.kind == KeyInput::kKey) {
+      session.Key(key.key);
     } else if (key.kind == KeyInput::kMouse) {
       AlertLayout layout = layOut();
+      if (layout.closeBox.Contains(key.row, key.col)) session.Close();
       for (size_t i = 0; i < layout.buttons.size(); ++i)
-        if (layout.buttons[i].rect.Contains(key.row, key.col)) answer = alert.buttons[i].item;
+        if (layout.buttons[i].rect.Contains(key.row, key.col)) session.Press(alert.buttons[i].item);
     }
   }
   mOverlays.pop_back();
   Redraw();
-  return answer;
 }
