@@ -33,9 +33,13 @@ endif()
 set_target_properties(Update PROPERTIES ENABLE_EXPORTS ON
                                         RUNTIME_OUTPUT_DIRECTORY ${UPDATE_APP}/Contents/MacOS)
 
-file(GLOB_RECURSE BUNDLE_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+# The toolbox's own strings tables go into every bundle built on it.
+set(TOOLBOX_RESOURCES ${CMAKE_SOURCE_DIR}/platform/resources)
+file(GLOB_RECURSE BUNDLE_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*
+     ${TOOLBOX_RESOURCES}/*)
 add_custom_target(update_bundle ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/bundle ${UPDATE_APP}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${TOOLBOX_RESOURCES} ${UPDATE_APP}/Contents/Resources
   DEPENDS ${BUNDLE_RESOURCES}
   COMMENT "Assembling Update.app")
 add_dependencies(update_bundle Update)

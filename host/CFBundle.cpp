@@ -18,6 +18,7 @@
 #include "VersionNumber.h"
 
 __CFBundle::~__CFBundle() {
+  for (auto& [key, value] : localizedInfo) CFRelease(value);
   CFRelease(info);
 }
 
@@ -83,6 +84,22 @@ std::optional<std::string> FindResource(__CFBundle* bundle, const std::string& f
     if (lstat(candidate.c_str(), &info) == 0) return candidate;
   }
   return std::nullopt;
+}
+
+// A strings table of the bundle in the user's language, parsed once; null
+// when the bundle has none of that name. Needs the bundle's mutex held.
+const StringsTable* Table(__CFBundle* bundle, const std::string& fileName) {
+  std::optional<std::string> file = FindResource(bundle, fileName, std::string());
+  if (!file) return nullptr;
+  auto cached = bundle->tables.find(*file);
+  if (cached == bundle->tables.end()) {
+    StringsTable parsed;
+    std::string bytes;
+    if (ReadCheckedFile(file->c_str(), kStringsTableMaxBytes, bytes) == CheckedRead::kRead)
+      __CFParseStringsTable(bytes, parsed);
+    cached = bundle->tables.emplace(*file, std::move(parsed)).first;
+  }
+  return &cached->second;
 }
 
 struct MainBundleState {
@@ -172,6 +189,23 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
   const std::string* name = __CFStringGetUTF8(key);
   if (bundle == nullptr || name == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(bundle->mutex);
+  // A value InfoPlist.strings gives in the user's language comes first.
+  try {
+    auto made = bundle->localizedInfo.find(*name);
+    if (made != bundle->localizedInfo.end()) return made->second;
+    if (const StringsTable* table = Table(bundle, "InfoPlist.strings")) {
+      auto entry = table->find(*name);
+      if (entry != table->end()) {
+        CFStringRef value = __CFStringCreateWithUTF8(entry->second);
+        if (value == nullptr) return InfoValue(bundle, *name);
+        // The main bundle lives for the process: so do its values.
+        if (bundle->immortal) __CFMakeImmortal(const_cast<__CFString*>(static_cast<const __CFString*>(value)));
+        return bundle->localizedInfo.emplace(*name, value).first->second;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The value of Info.plist itself, below.
+  }
   return InfoValue(bundle, *name);
 }
 
@@ -222,19 +256,9 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStri
       const std::string* table = __CFStringGetUTF8(tableName);
       std::string fileName = (table != nullptr ? *table : std::string("Localizable")) + ".strings";
       std::lock_guard<std::mutex> lock(bundle->mutex);
-      std::optional<std::string> file = FindResource(bundle, fileName, std::string());
-      if (file) {
-        auto cached = bundle->tables.find(*file);
-        if (cached == bundle->tables.end()) {
-          StringsTable parsed;
-          std::string bytes;
-          if (ReadCheckedFile(file->c_str(), kStringsTableMaxBytes, bytes) == CheckedRead::kRead) {
-            __CFParseStringsTable(bytes, parsed);
-          }
-          cached = bundle->tables.emplace(*file, std::move(parsed)).first;
-        }
-        auto entry = cached->second.find(*keyText);
-        if (entry != cached->second.end()) return __CFStringCreateWithUTF8(entry->second);
+      if (const StringsTable* strings = Table(bundle, fileName)) {
+        auto entry = strings->find(*keyText);
+        if (entry != strings->end()) return __CFStringCreateWithUTF8(entry->second);
       }
     } catch (const std::bad_alloc&) {
       // Fall back to the default text below.

@@ -23,6 +23,8 @@ struct __CFBundle : __CFObject {
   __CFDictionary* info = nullptr;
   // Strings tables by file path, each parsed once.
   std::map<std::string, StringsTable> tables;
+  // Info values in the user's language (InfoPlist.strings), made on first use.
+  std::map<std::string, CFStringRef> localizedInfo;
 };
 
 // Makes the folder at bundlePath the main bundle, for tests that run inside

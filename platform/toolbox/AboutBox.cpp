@@ -1,8 +1,10 @@
+// The About box the toolbox shows for the About command.
 #include <Carbon/Carbon.h>
 
 #include <string>
 
 #include "toolbox/StandardHandlers.h"
+#include "toolbox/ToolboxText.h"
 
 static std::string InfoText(CFBundleRef bundle, CFStringRef key) {
   CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, key);
@@ -21,8 +23,13 @@ void ShowStandardAboutBox() {
     if (version.empty()) version = InfoText(bundle, CFSTR("CFBundleVersion"));
     copyright = InfoText(bundle, CFSTR("NSHumanReadableCopyright"));
   }
-  if (name.empty()) name = "This application";
-  std::string details = version.empty() ? std::string() : "Version " + version;
+  if (name.empty()) name = ToolboxText("This application");
+  std::string details;
+  if (!version.empty()) {
+    details = ToolboxText("Version %@");
+    size_t at = details.find("%@");
+    if (at != std::string::npos) details.replace(at, 2, version);
+  }
   if (!copyright.empty()) details += (details.empty() ? "" : "\n") + copyright;
 
   CFStringRef message = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8);

@@ -4,6 +4,7 @@
 #include "toolbox/Backend.h"
 #include "toolbox/AlertModel.h"
 #include "toolbox/AlertSession.h"
+#include "toolbox/ToolboxText.h"
 
 const char* AlertTypeName(AlertType type) {
   switch (type) {
@@ -28,7 +29,8 @@ static std::string Text(CFStringRef string) {
 static void AddButton(AlertModel& model, CFStringRef text, const char* platformText,
                       DialogItemIndex item) {
   if (text == nullptr) return;
-  std::string title = text == reinterpret_cast<CFStringRef>(-1L) ? platformText : Text(text);
+  std::string title =
+      text == reinterpret_cast<CFStringRef>(-1L) ? ToolboxText(platformText) : Text(text);
   model.buttons.push_back({title, item});
 }
 
@@ -54,12 +56,12 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
   model.hasExplanation = explanation != nullptr;
   if (explanation != nullptr) model.explanation = Text(explanation);
   if (param == nullptr) {
-    model.buttons.push_back({"OK", kAlertStdAlertOKButton});
+    model.buttons.push_back({ToolboxText("OK"), kAlertStdAlertOKButton});
   } else {
     AddButton(model, param->defaultText, "OK", kAlertStdAlertOKButton);
     AddButton(model, param->cancelText, "Cancel", kAlertStdAlertCancelButton);
-    AddButton(model, param->otherText, "Don\u2019t Save", kAlertStdAlertOtherButton);
-    if (model.buttons.empty()) model.buttons.push_back({"OK", kAlertStdAlertOKButton});
+    AddButton(model, param->otherText, "Don't Save", kAlertStdAlertOtherButton);
+    if (model.buttons.empty()) model.buttons.push_back({ToolboxText("OK"), kAlertStdAlertOKButton});
     model.defaultItem = param->defaultButton;
     model.cancelItem = param->cancelButton;
   }

@@ -1,3 +1,4 @@
+// Nib references: reading a nib, and the menu bars and windows made from it.
 #include "Counters.h"
 #include "Faults.h"
 #include "toolbox/MenuModel.h"
@@ -74,16 +75,34 @@ static void AddViews(OpaqueControlRef* parent, const std::vector<NibView>& views
   }
 }
 
+// A window that would open exactly over one still open (another copy of the
+// same nib window, say) opens down and to the right of it instead.
+static void Stagger(Rect& bounds) {
+  constexpr short kStep = 20;
+  for (int tries = 0; tries < 32; ++tries) {
+    bool covered = false;
+    for (WindowRef other : WindowList())
+      covered = covered || (other->bounds.top == bounds.top && other->bounds.left == bounds.left);
+    if (!covered) return;
+    bounds.top += kStep;
+    bounds.bottom += kStep;
+    bounds.left += kStep;
+    bounds.right += kStep;
+  }
+}
+
 OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWindow) {
   if (nibRef == nullptr || name == nullptr || outWindow == nullptr) return paramErr;
   if (OSStatus status = FaultCheck("CreateWindowFromNib")) return status;
   std::string wanted = Text(name);
   for (const NibWindow& description : nibRef->document.windows) {
     if (description.name != wanted) continue;
+    Rect bounds = description.bounds;
+    Stagger(bounds);
     auto* window = new OpaqueWindowPtr;
     window->nibName = description.name;
     window->title = description.title;
-    window->bounds = description.bounds;
+    window->bounds = bounds;
     window->attributes = description.attributes;
     window->root->frame =
         Rect{0, 0, static_cast<short>(description.bounds.bottom - description.bounds.top),

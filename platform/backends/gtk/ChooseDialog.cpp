@@ -6,6 +6,7 @@
 
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
+#include "toolbox/ToolboxText.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
     : mSession(session), mBrowser(session.Browser()) {
   const NavBrowser& browser = mBrowser;
   mDialog = gtk_dialog_new();
-  gtk_window_set_title(Widget(), "Choose");
+  gtk_window_set_title(Widget(), ToolboxText("Choose").c_str());
   gtk_window_set_modal(Widget(), TRUE);
   if (parent != nullptr)
     gtk_window_set_transient_for(Widget(), parent);
@@ -53,7 +54,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   // folder on the way down to the current one.
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   mUp = gtk_button_new_from_icon_name("go-up", GTK_ICON_SIZE_BUTTON);
-  gtk_widget_set_tooltip_text(mUp, "Enclosing Folder");
+  gtk_widget_set_tooltip_text(mUp, ToolboxText("Enclosing Folder").c_str());
   g_signal_connect(mUp, "clicked", G_CALLBACK(OnUp), this);
   gtk_box_pack_start(GTK_BOX(row), mUp, FALSE, FALSE, 0);
   GtkWidget* pathScroll = gtk_scrolled_window_new(nullptr, nullptr);
@@ -93,9 +94,9 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   gtk_container_add(GTK_CONTAINER(listScroll), mList);
   gtk_box_pack_start(GTK_BOX(content), listScroll, TRUE, TRUE, 0);
 
-  mCancel = gtk_button_new_with_label("Cancel");
+  mCancel = gtk_button_new_with_label(ToolboxText("Cancel").c_str());
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mCancel, kResponseCancel);
-  mChoose = gtk_button_new_with_label("Choose");
+  mChoose = gtk_button_new_with_label(ToolboxText("Choose").c_str());
   gtk_widget_set_can_default(mChoose, TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(mChoose), "suggested-action");
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mChoose, kResponseChoose);

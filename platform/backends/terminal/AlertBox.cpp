@@ -5,19 +5,21 @@
 
 #include "backends/terminal/TerminalBackend.h"
 #include "toolbox/AlertSession.h"
+#include "toolbox/ToolboxText.h"
 
 namespace {
 
-const wchar_t* TypeBadge(AlertType type) {
+// "[i] Note", in the user's language; empty for a plain alert.
+std::wstring TypeBadge(AlertType type) {
   switch (type) {
     case kAlertStopAlert:
-      return L"[X] Stop";
+      return L"[X] " + DecodeUtf8(ToolboxText("Stop"));
     case kAlertNoteAlert:
-      return L"[i] Note";
+      return L"[i] " + DecodeUtf8(ToolboxText("Note"));
     case kAlertCautionAlert:
-      return L"[!] Caution";
+      return L"[!] " + DecodeUtf8(ToolboxText("Caution"));
     default:
-      return nullptr;
+      return std::wstring();
   }
 }
 
@@ -40,7 +42,7 @@ void TerminalBackend::RunAlert(AlertSession& session) {
     int width = std::min(60, std::max(20, COLS - 2));
     int inner = width - 4;
     std::vector<std::pair<std::wstring, attr_t>> text;
-    if (const wchar_t* badge = TypeBadge(alert.type)) {
+    if (std::wstring badge = TypeBadge(alert.type); !badge.empty()) {
       text.push_back({badge, A_BOLD});
       text.push_back({L"", A_NORMAL});
     }

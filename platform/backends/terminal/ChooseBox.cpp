@@ -5,6 +5,7 @@
 
 #include "backends/terminal/TerminalBackend.h"
 #include "nav/ChooseSession.h"
+#include "toolbox/ToolboxText.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
                    layout.box.width - 6};
     int buttonRow = layout.box.Bottom() - 2;
     ButtonSpot cancel, choose;
-    cancel.label = ButtonLabel("Cancel", false);
-    choose.label = ButtonLabel("Choose", true);
+    cancel.label = ButtonLabel(ToolboxText("Cancel"), false);
+    choose.label = ButtonLabel(ToolboxText("Choose"), true);
     choose.rect = {buttonRow, layout.box.Right() - 2 - TextWidth(choose.label), 1,
                    TextWidth(choose.label)};
     cancel.rect = {buttonRow, choose.rect.left - 1 - TextWidth(cancel.label), 1,
@@ -86,7 +87,8 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     Canvas canvas(ScreenRect());
     canvas.Fill(layout.box, Style{});
     canvas.Frame(layout.box, Style{A_BOLD, 0});
-    canvas.Text(layout.box.top, layout.box.left + 2, L" Choose ", Style{A_BOLD, 0});
+    canvas.Text(layout.box.top, layout.box.left + 2, L" " + DecodeUtf8(ToolboxText("Choose")) + L" ",
+                Style{A_BOLD, 0});
     Canvas inside(
         {layout.box.top + 1, layout.box.left + 2, layout.box.height - 2, layout.box.width - 4});
     for (size_t i = 0; i < layout.message.size(); ++i)
@@ -95,7 +97,7 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     // The folder's line; while a path is typed, the path with its cursor.
     int room = layout.box.width - 4;
     if (session.PathOpen()) {
-      std::wstring label = L"Go to: ";
+      std::wstring label = DecodeUtf8(ToolboxText("Go to:")) + L" ";
       Style style{focus == Part::kPath ? static_cast<attr_t>(A_BOLD) : A_NORMAL, 0};
       int used = inside.Text(layout.folderRow, layout.box.left + 2, label, style);
       std::wstring typed = FolderText(session.PathText(), room - used - 1);
@@ -103,7 +105,7 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
       if (focus == Part::kPath)
         inside.Put(layout.folderRow, layout.box.left + 2 + used + at, L' ', Style{A_REVERSE, 0});
     } else {
-      std::wstring label = L"Folder: ";
+      std::wstring label = DecodeUtf8(ToolboxText("Folder:")) + L" ";
       int used = inside.Text(layout.folderRow, layout.box.left + 2, label, Style{});
       inside.Text(layout.folderRow, layout.box.left + 2 + used,
                   FolderText(browser.folder, room - used), Style{});
@@ -113,8 +115,8 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     inside.Frame(frame, Style{focus == Part::kList ? static_cast<attr_t>(A_BOLD) : A_NORMAL, 0});
     Canvas list(layout.list);
     if (browser.items.empty())
-      list.Text(layout.list.top, layout.list.left + 1, L"(nothing to choose here)",
-                Style{A_DIM, 0});
+      list.Text(layout.list.top, layout.list.left + 1,
+                DecodeUtf8(ToolboxText("Nothing to choose here")), Style{A_DIM, 0});
     for (int row = 0; row < layout.list.height; ++row) {
       size_t index = scroll + static_cast<size_t>(row);
       if (index >= browser.items.size()) break;
@@ -130,9 +132,7 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     if (scroll + static_cast<size_t>(layout.list.height) < browser.items.size())
       inside.Put(frame.Bottom() - 1, frame.Right() - 2, L'\u2193', Style{A_BOLD, 0});
     inside.Text(layout.box.Bottom() - 3, layout.box.left + 2,
-                FitText(L"Enter: open or choose   Backspace: enclosing folder   /: go to   "
-                        L"Esc: cancel",
-                        layout.box.width - 4),
+                FitText(DecodeUtf8(ToolboxText("Choose dialog keys")), layout.box.width - 4),
                 Style{A_DIM, 0});
     int focused = focus == Part::kCancel ? 0 : focus == Part::kChoose ? 1 : -1;
     DrawButtons(inside, layout.buttons, focused);

@@ -6,6 +6,7 @@
 #include "backends/terminal/Image.h"
 #include "backends/terminal/Screen.h"
 #include "toolbox/Input.h"
+#include "toolbox/ToolboxText.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/WindowModel.h"
 
@@ -45,7 +46,7 @@ void TerminalBackend::DrawMenuBar() {
     }
     col += width;
   }
-  std::wstring hint = L"F10: menus ";
+  std::wstring hint = DecodeUtf8(ToolboxText("Menu keys")) + L" ";
   int hintWidth = TextWidth(hint);
   if (col + hintWidth + 1 < COLS) canvas.Text(0, COLS - hintWidth, hint, Style{A_REVERSE, 0});
 }
