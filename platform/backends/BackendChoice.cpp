@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "backends/headless/HeadlessBackend.h"
 
 namespace {
+
+constexpr const char* kOtherBackend =
+    "install the updater again, or set TOOLBOX_BACKEND to another of gtk, terminal and headless";
 
 std::string Setting(const char* name) {
   const char* value = std::getenv(name);
@@ -47,12 +52,13 @@ bool StartModule(const std::string& name, std::string* why) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* error = dlerror();
-    *why = "the " + name + " backend cannot be loaded (" + (error ? error : path) + ")";
+    *why = "the " + name + " backend cannot be loaded (" + (error ? error : path) + "); " +
+           kOtherBackend;
     return false;
   }
   auto create = reinterpret_cast<CreateBackendProc>(dlsym(module, kCreateBackendSymbol));
   if (create == nullptr) {
-    *why = "the " + name + " backend module is damaged (" + path + ")";
+    *why = "the " + name + " backend module is damaged (" + path + "); " + kOtherBackend;
     return false;
   }
   Backend* backend = create(why);
@@ -64,7 +70,7 @@ bool StartModule(const std::string& name, std::string* why) {
 bool StartNamed(const std::string& name, std::string* why) {
   if (name == "headless") return StartHeadlessBackend(why);
   if (name == "gtk" || name == "terminal") return StartModule(name, why);
-  *why = "unknown backend \"" + name + "\"";
+  *why = "unknown backend \"" + name + "\"; set TOOLBOX_BACKEND to gtk, terminal or headless";
   return false;
 }
 
@@ -80,17 +86,19 @@ bool HasTerminal() {
 
 bool StartHeadlessBackend(std::string* why) {
   std::string scriptPath = Setting("TOOLBOX_SCRIPT");
-  std::string text;
-  if (!scriptPath.empty()) {
-    std::ifstream file(scriptPath);
-    if (!file) {
-      *why = "cannot read the script " + scriptPath;
-      return false;
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
+  if (scriptPath.empty()) {
+    *why = "the headless backend takes its steps from a script: set TOOLBOX_SCRIPT to its file";
+    return false;
   }
+  std::ifstream file(scriptPath);
+  if (!file) {
+    *why = "cannot read the script " + scriptPath + " (" + std::strerror(errno) +
+           "); set TOOLBOX_SCRIPT to a readable file of steps";
+    return false;
+  }
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  std::string text = contents.str();
   std::vector<ScriptStep> steps;
   if (!ParseScript(text, &steps, why)) return false;
   auto sink = FileSink(Setting("TOOLBOX_TRANSCRIPT"));

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     Choices, BackendList,
     ::testing::Values(ChoiceCase{"DesktopAlone", "gtk", 2,
                                  "Update: the gtk backend cannot open a display (neither DISPLAY "
-                                 "nor WAYLAND_DISPLAY is set)\n"},
+                                 "nor WAYLAND_DISPLAY is set); start it on a desktop, or set "
+                                 "TOOLBOX_BACKEND=terminal\n"},
                       ChoiceCase{"ThenHeadless", "gtk;headless", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

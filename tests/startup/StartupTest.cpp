@@ -293,16 +293,36 @@ TEST(Startup, StepsThatDoNotFitEndTheRun) {
   }
 }
 
-TEST(Startup, UnreadableScriptOrNoBackend) {
-  auto garbled = RunUpdater("jump 'ok  '\n");
-  EXPECT_EQ(garbled.exitStatus, 2);
-  EXPECT_NE(garbled.stderrText.find("script line 1"), std::string::npos) << garbled.stderrText;
-  auto unknown = RunUpdater("", {{"TOOLBOX_BACKEND", "teletype"}});
-  EXPECT_EQ(unknown.exitStatus, 2);
-  EXPECT_NE(unknown.stderrText.find("unknown backend \"teletype\""), std::string::npos);
-  auto none = RunUpdater("", {{"TOOLBOX_BACKEND", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
-  EXPECT_EQ(none.exitStatus, 2);
-  EXPECT_NE(none.stderrText.find("set TOOLBOX_BACKEND"), std::string::npos) << none.stderrText;
+TEST(Startup, MessagesThatStopTheProgramSayWhatToDo) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::map<std::string, std::string> settings;
+    int exitStatus;
+    std::vector<const char*> said;  // parts of the one line on standard error
+  };
+  const Case cases[] = {
+      {"garbled script", "jump 'ok  '\n", {}, 2, {"script line 1", "a step is press, command"}},
+      {"unknown backend", "", {{"TOOLBOX_BACKEND", "teletype"}}, 2,
+       {"unknown backend \"teletype\"", "set TOOLBOX_BACKEND to gtk, terminal or headless"}},
+      {"nowhere to show", "", {{"TOOLBOX_BACKEND", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+       2, {"set TOOLBOX_BACKEND"}},
+      {"no script", "", {{"TOOLBOX_SCRIPT", ""}}, 2,
+       {"the headless backend takes its steps from a script: set TOOLBOX_SCRIPT"}},
+      {"unreadable script", "", {{"TOOLBOX_SCRIPT", "/nonexistent/script"}}, 2,
+       {"cannot read the script /nonexistent/script", "set TOOLBOX_SCRIPT to a readable file"}},
+      {"script ran out", "", {}, 3, {"ran out", "add the steps"}},
+      {"step misfits", "alert 1\n", {}, 3, {"does not fit", "change the step"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto run = RunUpdater(test.script, test.settings);
+    EXPECT_EQ(run.exitStatus, test.exitStatus);
+    std::vector<std::string> lines = support::Lines(run.stderrText);
+    ASSERT_EQ(lines.size(), 1u) << run.stderrText;
+    EXPECT_EQ(lines[0].rfind("Update: ", 0), 0u) << lines[0];
+    for (const char* part : test.said) EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+  }
 }
 
 }  // namespace

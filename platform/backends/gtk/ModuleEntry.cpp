@@ -54,6 +54,7 @@ extern "C" __attribute__((visibility("default"))) Backend* ToolboxCreateBackend(
       *why += std::string(" (WAYLAND_DISPLAY=") + wayland + ")";
     else
       *why += " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    *why += "; start it on a desktop, or set TOOLBOX_BACKEND=terminal";
     return nullptr;
   }
   SetIcon();
@@ -64,7 +65,7 @@ extern "C" __attribute__((visibility("default"))) Backend* ToolboxCreateBackend(
 #endif
     return backend;
   } catch (const std::bad_alloc&) {
-    *why = "the gtk backend is out of memory";
+    *why = "the gtk backend is out of memory; close other programs and start it again";
     return nullptr;
   }
 }

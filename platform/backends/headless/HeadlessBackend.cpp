@@ -122,7 +122,8 @@ const ScriptStep* HeadlessBackend::NextAction(const char* waitingFor) {
   if (mFailed) return nullptr;
   ApplyFaults();
   if (mNext >= mSteps.size()) {
-    Fail(std::string("the script ran out while the program waits for ") + waitingFor);
+    Fail(std::string("the script ran out while the program waits for ") + waitingFor +
+         "; add the steps that answer what the transcript shows last");
     return nullptr;
   }
   return &mSteps[mNext++];
@@ -130,7 +131,7 @@ const ScriptStep* HeadlessBackend::NextAction(const char* waitingFor) {
 
 static std::string Misfit(const ScriptStep& step, const std::string& what) {
   return "script line " + std::to_string(step.line) + ": \"" + step.text +
-         "\" does not fit: " + what;
+         "\" does not fit: " + what + "; change the step to fit what the transcript shows";
 }
 
 template <typename Take>

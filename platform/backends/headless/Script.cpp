@@ -184,7 +184,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
       good = false;
     }
     if (!good) {
-      *why = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+      *why = "script line " + std::to_string(number) + ": cannot read \"" + line +
+             "\"; a step is press, command, close, menus, alert, choose, cancel, key, type, "
+             "look, fail or opener (see the README)";
       return false;
     }
     steps->push_back(step);

@@ -219,24 +219,28 @@ int TerminalColour(uint32_t rgb) {
 
 bool TerminalUsable(std::string* why) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    *why = "the terminal backend needs standard input and output to be a terminal";
+    *why =
+        "the terminal backend needs standard input and output to be a terminal; start it in "
+        "one, or set TOOLBOX_BACKEND=gtk on a desktop";
     return false;
   }
   std::string term = Setting("TERM");
   if (term.empty()) {
-    *why = "the terminal backend needs TERM to name the terminal";
+    *why = "the terminal backend needs TERM to name the terminal; set TERM (to xterm-256color, say)";
     return false;
   }
   int error = 0;
   if (setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) {
-    *why = "the terminal type \"" + term + "\" is not known here";
+    *why = "the terminal type \"" + term +
+           "\" is not known here; set TERM to a type that is (toe -a lists them)";
     return false;
   }
   char* move = tigetstr(const_cast<char*>("cup"));
   bool canMove = move != nullptr && move != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   if (!canMove) {
-    *why = "the terminal type \"" + term + "\" cannot place the cursor";
+    *why = "the terminal type \"" + term +
+           "\" cannot place the cursor; set TERM to the type of this terminal";
     return false;
   }
   return true;
