@@ -16,9 +16,12 @@ namespace {
 // How long a pause ends a typed name: the next key starts a new one.
 constexpr auto kTypeAheadPause = std::chrono::seconds(1);
 
+// Case folded for comparing names: ASCII and the Latin-1 letters whatever
+// the locale, the rest as the locale folds them.
 char32_t Folded(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c - U'A' + U'a';
   if (c < 0x80) return c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
   return static_cast<char32_t>(towlower(static_cast<wint_t>(c)));
 }
 
