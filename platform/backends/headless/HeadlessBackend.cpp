@@ -175,8 +175,9 @@ void HeadlessBackend::Look() {
   }
   if (mAlert != nullptr) {
     const AlertModel& model = mAlert->Model();
-    mTranscript.Line("look alert " + Quoted(model.message) + " focus " +
-                     Quoted(model.buttons[mAlert->Focus()].title));
+    std::string line = "look alert " + Quoted(model.message);
+    if (model.hasExplanation) line += " explanation " + Quoted(model.explanation);
+    mTranscript.Line(line + " focus " + Quoted(model.buttons[mAlert->Focus()].title));
     return;
   }
   WindowRef front = ActiveNonFloatingWindow();

@@ -1,0 +1,235 @@
+// One table of key cases for every front end: what the user types, what the
+// front end then shows, and how the run ends. The scripted user in process,
+// the terminal in tmux and the desktop on Xvfb each run the whole table with
+// their own way of typing and of looking; the toolbox's rules must give the
+// same answers in all three.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/GameBundle.h"
+#include "support/Updater.h"
+
+namespace keytable {
+
+namespace fs = std::filesystem;
+
+// What is in front when the user looks.
+enum class Front { kWindow, kAlert, kChoose, kMenu };
+
+struct Look {
+  Front front = Front::kWindow;
+  // A window's or an alert's focused button, by its title; in the choose
+  // dialog "list", "path", "cancel" or "choose".
+  std::string focus;
+  std::string folder;  // the choose dialog's folder, with $APPS and $ROOT
+  std::string cursor;  // the name under its cursor
+  std::string path;    // the path being typed, with $APPS; empty when none is
+  std::string text;    // a part of what an alert says
+  std::string menu;    // the open menu's title
+};
+
+struct Step {
+  enum Kind { kKey, kType, kLook } kind;
+  std::string text;  // a key's name (toolbox/KeyPress.h), or what is typed
+  Look look;
+};
+
+enum class Start { kMainWindow, kOldSystemWarning };
+
+struct Case {
+  const char* name;
+  Start start;
+  std::vector<Step> steps;
+  // Every case ends the run; some by choosing the game, which opens the
+  // installer package.
+  bool opensInstaller;
+};
+
+inline void PrintTo(const Case& test, std::ostream* out) {
+  *out << test.name;
+}
+
+inline Step Key(const char* name) {
+  return {Step::kKey, name, {}};
+}
+inline Step Type(const char* text) {
+  return {Step::kType, text, {}};
+}
+inline Step SeeWindow(const char* focus) {
+  Look look;
+  look.front = Front::kWindow;
+  look.focus = focus;
+  return {Step::kLook, "", look};
+}
+inline Step SeeAlert(const char* text, const char* focus) {
+  Look look;
+  look.front = Front::kAlert;
+  look.text = text;
+  look.focus = focus;
+  return {Step::kLook, "", look};
+}
+inline Step SeeChoose(const char* folder, const char* cursor, const char* focus,
+                      const char* path = "") {
+  Look look;
+  look.front = Front::kChoose;
+  look.folder = folder;
+  look.cursor = cursor;
+  look.focus = focus;
+  look.path = path;
+  return {Step::kLook, "", look};
+}
+inline Step SeeMenu(const char* title) {
+  Look look;
+  look.front = Front::kMenu;
+  look.menu = title;
+  return {Step::kLook, "", look};
+}
+
+inline const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // The main window.
+      {"FocusStartsOnTheDefaultButton",
+       Start::kMainWindow,
+       {SeeWindow("Locate Velmara"), Key("Ctrl+q")},
+       false},
+      {"TabAndTheArrowsMoveTheFocus",
+       Start::kMainWindow,
+       {Key("Tab"), SeeWindow("Quit"), Key("Tab"), SeeWindow("Locate Velmara"), Key("Right"),
+        SeeWindow("Quit"), Key("Left"), SeeWindow("Locate Velmara"), Key("BackTab"),
+        SeeWindow("Quit"), Key("Down"), SeeWindow("Locate Velmara"), Key("Up"), SeeWindow("Quit"),
+        Key("Return")},
+       false},
+      {"SpacePressesTheFocusedButton", Start::kMainWindow, {Key("Tab"), Key("Space")}, false},
+      {"EscapeAtTheMainWindowDoesNothing",
+       Start::kMainWindow,
+       {Key("Escape"), SeeWindow("Locate Velmara"), Key("Return"),
+        SeeChoose("$APPS", "Games", "list"), Key("Escape"), SeeWindow("Locate Velmara"),
+        Key("Ctrl+q")},
+       false},
+      {"F10OpensTheMenus",
+       Start::kMainWindow,
+       {Key("F10"), SeeMenu("Update"), Key("Escape"), SeeWindow("Locate Velmara"), Key("Ctrl+q")},
+       false},
+      {"AltAndAMnemonicOpenThatMenu",
+       Start::kMainWindow,
+       {Key("Alt+f"), SeeMenu("File"), Key("Escape"), SeeWindow("Locate Velmara"),
+        Key("Ctrl+q")},
+       false},
+      // A two-button alert without a cancel button.
+      {"WarningReturnTakesTheDefault",
+       Start::kOldSystemWarning,
+       {SeeAlert("10.5.6", "OK"), Key("Return"), SeeWindow("Locate Velmara"), Key("Ctrl+q")},
+       false},
+      {"WarningEscapeDoesNothingTabReachesCancel",
+       Start::kOldSystemWarning,
+       {Key("Escape"), SeeAlert("10.5.6", "OK"), Key("Tab"), SeeAlert("10.5.6", "Cancel"),
+        Key("Return")},
+       false},
+      // The choose dialog.
+      {"ChooseEnterOpensAFolderBackspaceAndAltUpLeaveIt",
+       Start::kMainWindow,
+       {Key("Return"), SeeChoose("$APPS", "Games", "list"), Key("Return"),
+        SeeChoose("$APPS/Games", "Saves", "list"), Key("Backspace"),
+        SeeChoose("$APPS", "Games", "list"), Key("Alt+Up"),
+        SeeChoose("$ROOT", "Applications", "list"), Key("Escape"), Key("Ctrl+q")},
+       false},
+      {"ChooseEnterOnTheGameChoosesIt",
+       Start::kMainWindow,
+       {Key("Return"), Key("Down"), SeeChoose("$APPS", "Velmara.app", "list"), Key("Return")},
+       true},
+      {"ChooseTypingANameMovesToIt",
+       Start::kMainWindow,
+       {Key("Return"), Type("vel"), SeeChoose("$APPS", "Velmara.app", "list"), Key("Return")},
+       true},
+      {"ChooseButtonChoosesTheSelectedFolder",
+       Start::kMainWindow,
+       {Key("Return"), Key("Tab"), SeeChoose("$APPS", "Games", "cancel"), Key("Right"),
+        SeeChoose("$APPS", "Games", "choose"), Key("Return"), SeeAlert("Error = 5", "OK"),
+        Key("Return")},
+       false},
+      {"ChooseCancelButton",
+       Start::kMainWindow,
+       {Key("Return"), Key("Tab"), Key("Return"), SeeWindow("Locate Velmara"), Key("Ctrl+q")},
+       false},
+      {"ChooseArrowsHomeEndAndPages",
+       Start::kMainWindow,
+       {Key("Return"), Key("End"), SeeChoose("$APPS", "Velmara.app", "list"), Key("Home"),
+        SeeChoose("$APPS", "Games", "list"), Key("PageDown"),
+        SeeChoose("$APPS", "Velmara.app", "list"), Key("PageUp"),
+        SeeChoose("$APPS", "Games", "list"), Key("Escape"), Key("Ctrl+q")},
+       false},
+      {"ChooseTypedPathGoesToAFolder",
+       Start::kMainWindow,
+       {Key("Return"), Type("$APPS/Games"), SeeChoose("$APPS", "Games", "path", "$APPS/Games"),
+        Key("Return"), SeeChoose("$APPS/Games", "Saves", "list"), Key("Escape"), Key("Ctrl+q")},
+       false},
+      {"ChooseTildeStartsAPathAtHome",
+       Start::kMainWindow,
+       {Key("Return"), Type("~/Applications/Games"), Key("Return"),
+        SeeChoose("$APPS/Games", "Saves", "list"), Key("Escape"), Key("Ctrl+q")},
+       false},
+      {"ChooseCtrlLTakesANameInTheFolderShown",
+       Start::kMainWindow,
+       {Key("Return"), Key("Ctrl+l"), Type("Games"), SeeChoose("$APPS", "Games", "path", "Games"),
+        Key("Return"), SeeChoose("$APPS/Games", "Saves", "list"), Key("Escape"), Key("Ctrl+q")},
+       false},
+      {"ChooseTypedPathChoosesAShownItem",
+       Start::kMainWindow,
+       {Key("Return"), Type("$APPS/Velmara.app"), Key("Return")},
+       true},
+      {"ChooseTypedPathToAHiddenItemIsRefused",
+       Start::kMainWindow,
+       {Key("Return"), Type("$APPS/Read Me.txt"), Key("Return"),
+        SeeChoose("$APPS", "Games", "path", "$APPS/Read Me.txt"), Key("Escape"),
+        SeeChoose("$APPS", "Games", "list"), Key("Escape"), Key("Ctrl+q")},
+       false},
+      {"ChooseCtrlHShowsHiddenItems",
+       Start::kMainWindow,
+       {Key("Return"), Key("Ctrl+h"), Key("Home"), SeeChoose("$APPS", ".hidden", "list"),
+        Key("Ctrl+h"), SeeChoose("$APPS", "Games", "list"), Key("Escape"), Key("Ctrl+q")},
+       false},
+  };
+  return cases;
+}
+
+// The folder every case starts from: the game in an Applications folder,
+// with a plain folder beside it, a file the updater's filter hides and a
+// hidden folder. The home folder is `root` too.
+inline void MakeFixture(const fs::path& root) {
+  fs::path apps = root / "Applications";
+  support::MakeGame(apps);
+  fs::create_directories(apps / "Games/Saves");
+  fs::create_directories(apps / ".hidden");
+  support::WriteFile(apps / "Read Me.txt", "notes\n");
+}
+
+// A text of the table with $APPS and $ROOT put in.
+inline std::string Expand(const std::string& text, const fs::path& root) {
+  std::string out = text;
+  for (auto [name, value] : {std::pair<std::string, std::string>{"$APPS", (root / "Applications").string()},
+                             {"$ROOT", root.string()}}) {
+    for (size_t at; (at = out.find(name)) != std::string::npos;) out.replace(at, name.size(), value);
+  }
+  return out;
+}
+
+inline std::string Describe(const Look& look) {
+  switch (look.front) {
+    case Front::kWindow:
+      return "window, focus " + look.focus;
+    case Front::kAlert:
+      return "alert \"" + look.text + "\", focus " + look.focus;
+    case Front::kChoose:
+      return "choose dialog in " + look.folder + ", cursor " + look.cursor + ", focus " +
+             look.focus + (look.path.empty() ? "" : ", path " + look.path);
+    case Front::kMenu:
+      return "menu " + look.menu + " open";
+  }
+  return "?";
+}
+
+}  // namespace keytable
