@@ -94,22 +94,11 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     for (size_t i = 0; i < layout.message.size(); ++i)
       inside.Text(layout.box.top + 1 + static_cast<int>(i), layout.box.left + 2, layout.message[i],
                   Style{A_BOLD, 0});
-    // The folder's line; while a path is typed, the path with its cursor.
     int room = layout.box.width - 4;
-    if (session.PathOpen()) {
-      std::wstring label = DecodeUtf8(ToolboxText("Go to:")) + L" ";
-      Style style{focus == Part::kPath ? static_cast<attr_t>(A_BOLD) : A_NORMAL, 0};
-      int used = inside.Text(layout.folderRow, layout.box.left + 2, label, style);
-      std::wstring typed = FolderText(session.PathText(), room - used - 1);
-      int at = inside.Text(layout.folderRow, layout.box.left + 2 + used, typed, Style{});
-      if (focus == Part::kPath)
-        inside.Put(layout.folderRow, layout.box.left + 2 + used + at, L' ', Style{A_REVERSE, 0});
-    } else {
-      std::wstring label = DecodeUtf8(ToolboxText("Folder:")) + L" ";
-      int used = inside.Text(layout.folderRow, layout.box.left + 2, label, Style{});
-      inside.Text(layout.folderRow, layout.box.left + 2 + used,
-                  FolderText(browser.folder, room - used), Style{});
-    }
+    std::wstring label = DecodeUtf8(ToolboxText("Folder:")) + L" ";
+    int used = inside.Text(layout.folderRow, layout.box.left + 2, label, Style{});
+    inside.Text(layout.folderRow, layout.box.left + 2 + used,
+                FolderText(browser.folder, room - used), Style{});
     CellRect frame{layout.list.top - 1, layout.list.left - 1, layout.list.height + 2,
                    layout.list.width + 2};
     inside.Frame(frame, Style{focus == Part::kList ? static_cast<attr_t>(A_BOLD) : A_NORMAL, 0});
@@ -131,9 +120,19 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     if (scroll > 0) inside.Put(frame.top, frame.Right() - 2, L'\u2191', Style{A_BOLD, 0});
     if (scroll + static_cast<size_t>(layout.list.height) < browser.items.size())
       inside.Put(frame.Bottom() - 1, frame.Right() - 2, L'\u2193', Style{A_BOLD, 0});
-    inside.Text(layout.box.Bottom() - 3, layout.box.left + 2,
-                FitText(DecodeUtf8(ToolboxText("Choose dialog keys")), layout.box.width - 4),
-                Style{A_DIM, 0});
+    // Below the list: the path being typed, with its cursor; else the keys.
+    int hintRow = layout.box.Bottom() - 3;
+    if (session.PathOpen()) {
+      std::wstring prompt = DecodeUtf8(ToolboxText("Go to:")) + L" ";
+      Style style{focus == Part::kPath ? static_cast<attr_t>(A_BOLD) : A_NORMAL, 0};
+      int at = inside.Text(hintRow, layout.box.left + 2, prompt, style);
+      at += inside.Text(hintRow, layout.box.left + 2 + at,
+                        FolderText(session.PathText(), room - at - 1), Style{});
+      if (focus == Part::kPath) inside.Put(hintRow, layout.box.left + 2 + at, L' ', Style{A_REVERSE, 0});
+    } else {
+      inside.Text(hintRow, layout.box.left + 2,
+                  FitText(DecodeUtf8(ToolboxText("Choose dialog keys")), room), Style{A_DIM, 0});
+    }
     int focused = focus == Part::kCancel ? 0 : focus == Part::kChoose ? 1 : -1;
     DrawButtons(inside, layout.buttons, focused);
   });

@@ -94,9 +94,11 @@ void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front) {
 void TerminalBackend::Redraw() {
   if (!Ready()) return;
   erase();
+  // While an alert, the choose dialog or the menus are up, they have the
+  // keyboard: no window behind them shows a focus.
   std::vector<WindowRef> windows = VisibleWindowsBackToFront();
   for (size_t i = 0; i < windows.size(); ++i)
-    DrawWindow(LayOutWindow(windows[i]), i + 1 == windows.size());
+    DrawWindow(LayOutWindow(windows[i]), mOverlays.empty() && i + 1 == windows.size());
   DrawMenuBar();
   for (auto& overlay : mOverlays) overlay();
   ForgetUndrawnImages();

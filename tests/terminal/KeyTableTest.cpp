@@ -1,0 +1,329 @@
+// The table of key cases in a real terminal: the built updater in tmux, the
+// keys sent as a user types them, and what it shows read from the screen
+// with its attributes (the focus and the cursor are drawn in reverse).
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/KeyTable.h"
+#include "terminal/TmuxSession.h"
+
+namespace terminal_test {
+namespace {
+
+using keytable::Case;
+using keytable::Front;
+using keytable::Look;
+using keytable::Step;
+
+const std::string kUpdater = std::string(UPDATE_BUNDLE) + "/Contents/MacOS/Update";
+
+// tmux's names for the toolbox's keys.
+std::string TmuxKey(const std::string& name) {
+  static const std::map<std::string, std::string> kNames = {
+      {"Return", "Enter"},   {"Escape", "Escape"}, {"Tab", "Tab"},      {"BackTab", "BTab"},
+      {"Up", "Up"},          {"Down", "Down"},     {"Left", "Left"},    {"Right", "Right"},
+      {"Home", "Home"},      {"End", "End"},       {"PageUp", "PPage"}, {"PageDown", "NPage"},
+      {"Backspace", "BSpace"}, {"Space", "Space"}, {"F10", "F10"},      {"Alt+Up", "M-Up"}};
+  auto found = kNames.find(name);
+  if (found != kNames.end()) return found->second;
+  if (name.rfind("Ctrl+", 0) == 0) return "C-" + std::string(1, std::tolower(name[5]));
+  if (name.rfind("Alt+", 0) == 0) return "M-" + name.substr(4);
+  return name;
+}
+
+// One screen line as runs of text that share their reverse and underline.
+struct Run {
+  std::string text;
+  bool reverse = false;
+  bool underline = false;
+};
+
+std::vector<Run> Runs(const std::string& line) {
+  std::vector<Run> runs;
+  Run current;
+  auto flush = [&] {
+    if (!current.text.empty()) runs.push_back(current);
+    current.text.clear();
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\x1b' || i + 1 >= line.size() || line[i + 1] != '[') {
+      current.text += line[i];
+      continue;
+    }
+    size_t end = line.find('m', i);
+    if (end == std::string::npos) break;
+    std::vector<int> codes;
+    std::string list = line.substr(i + 2, end - i - 2);
+    size_t at = 0;
+    while (at <= list.size()) {
+      size_t semicolon = list.find(';', at);
+      std::string part = list.substr(at, semicolon == std::string::npos ? std::string::npos
+                                                                        : semicolon - at);
+      codes.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
+      if (semicolon == std::string::npos) break;
+      at = semicolon + 1;
+    }
+    bool reverse = current.reverse, underline = current.underline;
+    for (size_t k = 0; k < codes.size(); ++k) {
+      int code = codes[k];
+      if (code == 38 || code == 48) {  // a colour, with its arguments
+        k += k + 1 < codes.size() && codes[k + 1] == 2 ? 4 : 2;
+        continue;
+      }
+      if (code == 0) reverse = underline = false;
+      if (code == 7) reverse = true;
+      if (code == 27) reverse = false;
+      if (code == 4) underline = true;
+      if (code == 24) underline = false;
+    }
+    if (reverse != current.reverse || underline != current.underline) {
+      flush();
+      current.reverse = reverse;
+      current.underline = underline;
+    }
+    i = end;
+  }
+  flush();
+  return runs;
+}
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+bool IsButton(const std::string& text) {
+  std::string trimmed = Trim(text);
+  return trimmed.size() > 2 && trimmed.front() == '[' && trimmed.back() == ']';
+}
+
+std::string ButtonTitle(const std::string& text) {
+  std::string title = Trim(text);
+  while (!title.empty() && (title.front() == '[' || title.front() == ' ')) title.erase(0, 1);
+  while (!title.empty() && (title.back() == ']' || title.back() == ' ')) title.pop_back();
+  return title;
+}
+
+// What the screen shows, as the table looks at it.
+struct Seen {
+  Front front = Front::kWindow;
+  std::string focus = "none", folder, cursor, path, text, menu;
+};
+
+// The text of a line after `label`, up to the box's edge.
+std::string After(const std::string& plain, const std::string& label) {
+  size_t at = plain.find(label);
+  if (at == std::string::npos) return "";
+  std::string rest = plain.substr(at + label.size());
+  size_t edge = rest.find("\u2502");
+  return Trim(rest.substr(0, edge));
+}
+
+Seen Read(const std::string& escaped) {
+  Seen seen;
+  std::vector<std::vector<Run>> lines;
+  std::vector<std::string> plain;
+  std::istringstream input(escaped);
+  for (std::string line; std::getline(input, line);) {
+    lines.push_back(Runs(line));
+    std::string text;
+    for (const Run& run : lines.back()) text += run.text;
+    plain.push_back(text);
+    seen.text += text + "\n";
+  }
+  // An open menu's title stands out of the reversed menu bar.
+  if (!lines.empty()) {
+    for (const Run& run : lines[0]) {
+      if (!run.reverse && !Trim(run.text).empty()) {
+        seen.front = Front::kMenu;
+        seen.menu = Trim(run.text);
+        return seen;
+      }
+    }
+  }
+  bool choose = false, alert = false;
+  for (const std::string& line : plain) {
+    choose = choose || line.find("[[ Choose ]]") != std::string::npos;
+    alert = alert || line.find("[i] ") != std::string::npos ||
+            line.find("[X] ") != std::string::npos || line.find("[!] ") != std::string::npos;
+  }
+  seen.front = choose ? Front::kChoose : alert ? Front::kAlert : Front::kWindow;
+  for (size_t row = 1; row < lines.size(); ++row) {
+    if (choose) {
+      if (plain[row].find("Folder: ") != std::string::npos)
+        seen.folder = After(plain[row], "Folder: ");
+      if (plain[row].find("Go to: ") != std::string::npos) {
+        std::string typed;
+        bool past = false;
+        for (const Run& run : lines[row]) {
+          if (run.reverse) {
+            if (Trim(run.text).empty() && past) seen.focus = "path";
+            break;
+          }
+          typed += run.text;
+          past = typed.find("Go to: ") != std::string::npos;
+        }
+        seen.path = After(typed + "\u2502", "Go to: ");
+      }
+    }
+    for (const Run& run : lines[row]) {
+      if (!run.reverse && !run.underline) continue;
+      if (Trim(run.text).empty()) continue;
+      if (IsButton(run.text)) {
+        if (!run.reverse) continue;
+        std::string title = ButtonTitle(run.text);
+        seen.focus = choose ? (title == "Cancel" ? "cancel" : "choose") : title;
+        continue;
+      }
+      if (choose) {
+        std::string name = Trim(run.text);
+        if (!name.empty() && name.back() == '/') name.pop_back();
+        seen.cursor = name;
+        if (run.reverse) seen.focus = "list";
+      }
+    }
+  }
+  return seen;
+}
+
+std::string Mismatch(const Look& look, const Seen& seen, const fs::path& root) {
+  if (seen.front != look.front) return "something else is in front";
+  switch (look.front) {
+    case Front::kMenu:
+      return seen.menu == look.menu ? "" : "another menu is open";
+    case Front::kAlert:
+      if (seen.text.find(look.text) == std::string::npos) return "the alert says something else";
+      [[fallthrough]];
+    case Front::kWindow:
+      return seen.focus == look.focus ? "" : "the focus is on " + seen.focus;
+    case Front::kChoose:
+      if (seen.folder != keytable::Expand(look.folder, root)) return "in " + seen.folder;
+      if (seen.cursor != look.cursor) return "the cursor is on " + seen.cursor;
+      if (seen.focus != look.focus) return "the focus is on " + seen.focus;
+      if (seen.path != keytable::Expand(look.path, root)) return "the path is " + seen.path;
+      return "";
+  }
+  return "?";
+}
+
+class TerminalKeys : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(mSession.Start());
+    keytable::MakeFixture(mSession.Scratch());
+    WriteFile(Root() / "opener",
+              "#!/bin/sh\nprintf '%s' \"$1\" > '" + (Root() / "opened").string() + "'\n");
+    fs::permissions(Root() / "opener", fs::perms::owner_all);
+  }
+
+  const fs::path& Root() const { return mSession.Scratch(); }
+
+  void Launch(bool oldSystem) {
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY TOOLBOX_BACKEND=terminal LANG=C.UTF-8 "
+        "TERM=tmux-256color HOME=" +
+        Quote(Root().string()) + " TOOLBOX_OPEN=" + Quote((Root() / "opener").string()) +
+        " TOOLBOX_APPLICATIONS=" + Quote((Root() / "Applications").string()) +
+        (oldSystem ? " TOOLBOX_SYSTEM_VERSION=0x1055" : "") +
+        " sh -c 'echo $$ > pid; exec \"$0\"' " + Quote(kUpdater) +
+        "; echo $? > status; echo > finished";
+    mSession.SendText(command);
+    mSession.SendKeys("Enter");
+    ASSERT_TRUE(mSession.WaitForFile(Root() / "pid"));
+    mPid = std::stol(ReadFile(Root() / "pid"));
+  }
+
+  bool Ended() const { return fs::exists(Root() / "finished"); }
+
+  // Bytes the updater has read, and whether it sleeps reading or polling.
+  bool Reading(long* bytes) const {
+    std::string proc = "/proc/" + std::to_string(mPid);
+    std::string io = ReadFile(proc + "/io");
+    size_t at = io.find("rchar: ");
+    if (at == std::string::npos) return false;
+    *bytes = std::stol(io.substr(at + 7));
+    std::istringstream call(ReadFile(proc + "/syscall"));
+    long number = -1;
+    call >> number;
+    std::string stat = ReadFile(proc + "/stat");
+    size_t close = stat.rfind(')');
+    char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+    // read, poll, select, pselect6, ppoll
+    return state == 'S' &&
+           (number == 0 || number == 7 || number == 23 || number == 270 || number == 271);
+  }
+
+  // Waits until the updater has read `count` more bytes than `before` and
+  // waits for the next key, steady for a moment (an Escape may be waiting
+  // for what follows it), or has ended.
+  void WaitForRead(long before, long count) {
+    long last = -1;
+    int steady = 0;
+    WaitUntil([&] {
+      if (Ended()) return true;
+      long bytes = 0;
+      bool reading = Reading(&bytes);
+      steady = reading && bytes >= before + count && bytes == last ? steady + 1 : 0;
+      last = bytes;
+      return steady >= 3;
+    });
+  }
+
+  void Send(const Step& step) {
+    long before = 0;
+    Reading(&before);
+    if (step.kind == Step::kKey) {
+      mSession.SendKeys(TmuxKey(step.text));
+      WaitForRead(before, 1);
+    } else {
+      std::string text = keytable::Expand(step.text, Root());
+      mSession.SendText(text);
+      WaitForRead(before, static_cast<long>(text.size()));
+    }
+  }
+
+  TmuxSession mSession;
+  pid_t mPid = 0;
+};
+
+TEST_P(TerminalKeys, KeysGiveWhatTheTableSays) {
+  const Case& test = GetParam();
+  Launch(test.start == keytable::Start::kOldSystemWarning);
+  // The first screen, drawn before the updater reads its first key.
+  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+    return screen.find("[ Quit ]") != std::string::npos ||
+           screen.find("[ Cancel ]") != std::string::npos;
+  })) << mSession.Screen();
+  WaitForRead(0, 0);
+  int looked = 0;
+  for (const Step& step : test.steps) {
+    ASSERT_FALSE(Ended()) << "the updater ended before " << step.text << "\n" << mSession.Screen();
+    if (step.kind != Step::kLook) {
+      Send(step);
+      continue;
+    }
+    ++looked;
+    // The screen is drawn before each read; tmux shows it a moment later.
+    std::string mismatch;
+    WaitUntil(
+        [&] {
+          mismatch = Mismatch(step.look, Read(mSession.Tmux("capture-pane -p -e -t main")), Root());
+          return mismatch.empty();
+        },
+        std::chrono::seconds(5));
+    EXPECT_EQ(mismatch, "") << "look " << looked << ": " << keytable::Describe(step.look) << "\n"
+                            << mSession.Screen();
+  }
+  ASSERT_TRUE(mSession.WaitForFile(Root() / "finished")) << mSession.Screen();
+  EXPECT_EQ(ReadFile(Root() / "status"), "0\n");
+  EXPECT_EQ(fs::exists(Root() / "opened"), test.opensInstaller) << mSession.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminalKeys, ::testing::ValuesIn(keytable::Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace terminal_test
