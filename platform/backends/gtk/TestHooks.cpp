@@ -116,6 +116,7 @@ class Hooks {
     GtkWindow* front = Front();
     if (step.verb == "dump") {
       ++mNext;
+      Write("dump");
       for (GtkWindow* window : Toplevels()) Dump(window);
       return true;
     }

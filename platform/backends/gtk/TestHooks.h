@@ -3,7 +3,8 @@
 // user would, from a timer that runs in whatever main loop is running (the
 // event loop, an alert, the choose dialog), and what the widgets show is
 // written to TOOLBOX_GTK_TEST_OUT (or standard error). Steps, one a line:
-//   dump                 every window on screen: title, texts, buttons, menus, rows
+//   dump                 "dump", then every window on screen, the innermost modal
+//                        dialog first: title, texts, buttons, menus, rows, entries
 //   click LABEL          clicks the button with that label (or tooltip)
 //   key ACCELERATOR      a key press, as GTK writes accelerators: Return, <Control>n
 //   type TEXT            each character of TEXT as a key press
