@@ -225,6 +225,12 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef ref) {
   return __CFURLCreateWithPOSIXPath(bundle->path.c_str(), true);
 }
 
+CFURLRef CFBundleCopyBuiltInPlugInsURL(CFBundleRef ref) {
+  __CFBundle* bundle = AsBundle(ref);
+  if (bundle == nullptr) return nullptr;
+  return __CFURLCreateWithPOSIXPath((bundle->path + "/Contents/PlugIns").c_str(), true);
+}
+
 CFURLRef CFBundleCopyResourceURL(CFBundleRef ref, CFStringRef resourceName,
                                  CFStringRef resourceType, CFStringRef subDirName) {
   __CFBundle* bundle = AsBundle(ref);

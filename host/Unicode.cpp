@@ -1,10 +1,8 @@
 // UTF-8 and UTF-16 conversions, strict about malformed input.
 #include "Unicode.h"
 
-namespace {
-
-// Length of the well-formed sequence that starts at `offset`, or 0.
-size_t SequenceLength(std::string_view bytes, size_t offset) {
+size_t __CFUTF8SequenceLength(std::string_view bytes, size_t offset) {
+  if (offset >= bytes.size()) return 0;
   auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   unsigned char lead = byte(offset);
   size_t remaining = bytes.size() - offset;
@@ -28,12 +26,10 @@ size_t SequenceLength(std::string_view bytes, size_t offset) {
   return 0;
 }
 
-}  // namespace
-
 size_t __CFValidUTF8Prefix(std::string_view bytes) {
   size_t offset = 0;
   while (offset < bytes.size()) {
-    size_t length = SequenceLength(bytes, offset);
+    size_t length = __CFUTF8SequenceLength(bytes, offset);
     if (length == 0) break;
     offset += length;
   }
@@ -59,6 +55,14 @@ char32_t __CFDecodeUTF8(std::string_view bytes, size_t& offset) {
   for (size_t i = 1; i < length; ++i) value = (value << 6) | (byte(offset + i) & 0x3F);
   offset += length;
   return value;
+}
+
+char32_t __CFDecodeUTF8Lenient(std::string_view bytes, size_t& offset) {
+  if (__CFUTF8SequenceLength(bytes, offset) == 0) {
+    ++offset;
+    return 0xFFFD;
+  }
+  return __CFDecodeUTF8(bytes, offset);
 }
 
 void __CFAppendUTF8(std::string& out, char32_t c) {

@@ -11,8 +11,14 @@
 bool __CFIsValidUTF8(std::string_view bytes);
 // The length of the longest well-formed UTF-8 prefix.
 size_t __CFValidUTF8Prefix(std::string_view bytes);
+// The length of the well-formed UTF-8 sequence at `offset`, or 0 when the
+// bytes there are none.
+size_t __CFUTF8SequenceLength(std::string_view bytes, size_t offset);
 // Decodes one code point from well-formed UTF-8 at `offset`, advancing it.
 char32_t __CFDecodeUTF8(std::string_view bytes, size_t& offset);
+// Decodes one code point from any bytes: a byte that starts no well-formed
+// sequence is U+FFFD, and only it is passed over.
+char32_t __CFDecodeUTF8Lenient(std::string_view bytes, size_t& offset);
 void __CFAppendUTF8(std::string& out, char32_t codePoint);
 // Code points and UTF-16 units in well-formed UTF-8.
 size_t __CFCountCodePoints(std::string_view utf8);

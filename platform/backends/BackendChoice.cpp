@@ -1,4 +1,7 @@
+// Which backend shows the program, and starting it.
 #include "backends/BackendChoice.h"
+
+#include <CoreFoundation/CoreFoundation.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "CFURLInternal.h"
 #include "toolbox/Backend.h"
 #include "backends/ModuleInterface.h"
 #include "backends/headless/HeadlessBackend.h"
@@ -35,15 +39,13 @@ std::vector<std::string> SplitList(const std::string& text) {
   return names;
 }
 
-// The folder of loadable backends: Contents/PlugIns/ beside Contents/MacOS/.
+// The folder of loadable backends: the main bundle's Contents/PlugIns/.
 std::string PlugInsFolder() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return std::string();
-  std::string executable(path, static_cast<size_t>(length));
-  size_t macos = executable.rfind("/MacOS/");
-  if (macos == std::string::npos) return std::string();
-  return executable.substr(0, macos) + "/PlugIns/";
+  CFURLRef url = CFBundleCopyBuiltInPlugInsURL(CFBundleGetMainBundle());
+  const char* path = url == nullptr ? nullptr : __CFURLGetPOSIXPath(url);
+  std::string folder = path == nullptr ? std::string() : std::string(path) + "/";
+  if (url != nullptr) CFRelease(url);
+  return folder;
 }
 
 bool StartModule(const std::string& name, std::string* why) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Faults.h"
+#include "Unicode.h"
 #include "files/FileTable.h"
 
 namespace {
@@ -91,27 +92,7 @@ void NameToUnicode(const std::string& name, HFSUniStr255* out) {
       out->unicode[length++] = static_cast<UniChar>(code);
     }
   };
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-  static const UInt32 kMinimum[] = {0, 0x80, 0x800, 0x10000};
-  size_t i = 0, size = name.size();
-  while (i < size) {
-    unsigned char lead = bytes[i];
-    int extra = lead < 0x80         ? 0
-                : (lead >> 5) == 6  ? 1
-                : (lead >> 4) == 14 ? 2
-                : (lead >> 3) == 30 ? 3
-                                    : -1;
-    bool valid = extra >= 0 && i + extra < size;
-    UInt32 code = valid ? lead & (0x7F >> (extra + (extra > 0))) : 0;
-    for (int k = 1; valid && k <= extra; ++k) {
-      valid = (bytes[i + k] & 0xC0) == 0x80;
-      code = (code << 6) | (bytes[i + k] & 0x3F);
-    }
-    valid =
-        valid && code >= kMinimum[extra] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    put(valid ? code : 0xFFFD);
-    i += valid ? extra + 1 : 1;
-  }
+  for (size_t offset = 0; offset < name.size();) put(__CFDecodeUTF8Lenient(name, offset));
   out->length = length;
 }
 

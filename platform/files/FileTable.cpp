@@ -1,3 +1,4 @@
+// File references, folder IDs and volume numbers: the tables behind them.
 #include "files/FileTable.h"
 
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -78,31 +81,8 @@ UInt32 GetWord(const UInt8* bytes) {
 }  // namespace
 
 std::string NormalizePath(const char* path) {
-  if (path == nullptr || path[0] == '\0') return {};
-  std::string joined;
-  if (path[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return {};
-    joined = cwd;
-    joined += '/';
-  }
-  joined += path;
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= joined.size()) {
-    size_t end = joined.find('/', start);
-    if (end == std::string::npos) end = joined.size();
-    std::string part = joined.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(std::move(part));
-    }
-    start = end + 1;
-  }
-  std::string result;
-  for (const std::string& part : parts) result += "/" + part;
-  return result.empty() ? "/" : result;
+  if (path == nullptr) return {};
+  return __CFNormalisePath(path).value_or(std::string());
 }
 
 std::string ParentPath(const std::string& path) {

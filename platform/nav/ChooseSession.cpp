@@ -31,14 +31,7 @@ bool StartsWith(const std::string& name, const std::u32string& typed) {
   size_t offset = 0;
   for (char32_t wanted : typed) {
     if (offset >= name.size()) return false;
-    size_t length = __CFValidUTF8Prefix(std::string_view(name).substr(offset, 4));
-    char32_t c = 0xFFFD;
-    if (length > 0) {
-      c = __CFDecodeUTF8(name, offset);
-    } else {
-      ++offset;
-    }
-    if (Folded(c) != Folded(wanted)) return false;
+    if (Folded(__CFDecodeUTF8Lenient(name, offset)) != Folded(wanted)) return false;
   }
   return true;
 }

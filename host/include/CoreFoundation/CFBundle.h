@@ -26,4 +26,6 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
 CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value,
                                         CFStringRef tableName);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
+// Contents/PlugIns/, the folder of the bundle's loadable modules; it may not exist.
+CFURLRef CFBundleCopyBuiltInPlugInsURL(CFBundleRef bundle);
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);

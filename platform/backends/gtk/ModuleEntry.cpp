@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "CFStringInternal.h"
+#include "CFURLInternal.h"
 #include "backends/ModuleInterface.h"
 #include "backends/gtk/GtkBackend.h"
 #ifdef TOOLBOX_GTK_TEST_HOOKS
@@ -14,30 +16,24 @@
 
 namespace {
 
-std::string ExecutablePath() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
-}
-
 // The window class, so that a desktop matches the windows to the bundle's
-// desktop entry.
+// desktop entry: the bundle's executable's name.
 void NameTheProgram() {
-  std::string executable = ExecutablePath();
   if (g_get_prgname() != nullptr) return;
-  gchar* base = g_path_get_basename(executable.empty() ? "Update" : executable.c_str());
-  g_set_prgname(base);
-  g_free(base);
+  CFTypeRef name =
+      CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), CFSTR("CFBundleExecutable"));
+  const std::string* text = __CFStringGetUTF8(static_cast<CFStringRef>(name));
+  if (text != nullptr && !text->empty()) g_set_prgname(text->c_str());
 }
 
 // The windows' icon: the bundle's own.
 void SetIcon() {
-  std::string executable = ExecutablePath();
-  size_t macos = executable.rfind("/MacOS/");
-  if (macos == std::string::npos) return;
-  std::string icon = executable.substr(0, macos) + "/Resources/AppIcon.png";
-  if (g_file_test(icon.c_str(), G_FILE_TEST_EXISTS))
-    gtk_window_set_default_icon_from_file(icon.c_str(), nullptr);
+  CFURLRef url =
+      CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("AppIcon.png"), nullptr, nullptr);
+  if (url == nullptr) return;
+  if (const char* icon = __CFURLGetPOSIXPath(url))
+    gtk_window_set_default_icon_from_file(icon, nullptr);
+  CFRelease(url);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The transcript's lines and the quoting of the texts in them.
 #include "backends/headless/Transcript.h"
 
 #include <fcntl.h>
@@ -6,37 +7,14 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+#include "Unicode.h"
 
-// Length of the UTF-8 sequence at text[i], or 0 when it is not one.
-size_t Utf8Length(const std::string& text, size_t i) {
-  auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
-  unsigned char lead = byte(i);
-  size_t length = lead < 0x80           ? 1
-                  : (lead >> 5) == 0x6  ? 2
-                  : (lead >> 4) == 0xE  ? 3
-                  : (lead >> 3) == 0x1E ? 4
-                                        : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  if (length == 2 && lead < 0xC2) return 0;
-  if (length == 3 && lead == 0xE0 && byte(i + 1) < 0xA0) return 0;
-  if (length == 3 && lead == 0xED && byte(i + 1) >= 0xA0) return 0;
-  if (length == 4 && (lead > 0xF4 || (lead == 0xF0 && byte(i + 1) < 0x90) ||
-                      (lead == 0xF4 && byte(i + 1) >= 0x90)))
-    return 0;
-  return length;
-}
-
-}  // namespace
 
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = Utf8Length(text, i);
+    size_t length = __CFUTF8SequenceLength(text, i);
     if (length > 1) {
       out.append(text, i, length);
       i += length;

@@ -1,9 +1,11 @@
+// Drawing in cells: texts, paragraphs, frames, clipped to a rectangle.
 #include "backends/terminal/Canvas.h"
 
 #include <wchar.h>
 
 #include <algorithm>
 
+#include "Unicode.h"
 #include "backends/terminal/Screen.h"
 
 CellRect CellRect::Intersect(const CellRect& other) const {
@@ -14,39 +16,8 @@ CellRect CellRect::Intersect(const CellRect& other) const {
 
 std::wstring DecodeUtf8(const std::string& text) {
   std::wstring out;
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80         ? 1
-                 : (lead >> 5) == 6  ? 2
-                 : (lead >> 4) == 14 ? 3
-                 : (lead >> 3) == 30 ? 4
-                                     : 0;
-    if (length == 0 || i + length > text.size()) {
-      out.push_back(L'\uFFFD');
-      ++i;
-      continue;
-    }
-    uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) {
-        valid = false;
-        break;
-      }
-      code = code << 6 | (next & 0x3f);
-    }
-    static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || code < kSmallest[length] || code > 0x10ffff ||
-        (code >= 0xd800 && code < 0xe000)) {
-      out.push_back(L'\uFFFD');
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<wchar_t>(code));
-    i += length;
-  }
+  for (size_t offset = 0; offset < text.size();)
+    out.push_back(static_cast<wchar_t>(__CFDecodeUTF8Lenient(text, offset)));
   return out;
 }
 
