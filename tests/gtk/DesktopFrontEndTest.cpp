@@ -190,6 +190,28 @@ INSTANTIATE_TEST_SUITE_P(Answers, DesktopAlert,
                                            AlertCase{"CancelButton", "click Cancel", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DesktopFrontEnd, OneButtonAlertGoesWithItsCloseBoxAndEscape) {
+  // The About box has one button: its close box and Escape answer it.
+  DesktopResult run = Run("menu-item About Velmara Update\ndump\nclose\ndump\n"
+                          "menu-item About Velmara Update\nkey Escape\ndump\nclick Quit\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+  EXPECT_EQ(run.Count("window \"\" modal"), 1) << run.Text();
+  EXPECT_EQ(run.Count(kMainWindow), 3) << run.Text();
+}
+
+TEST_F(DesktopFrontEnd, FrenchToolboxTexts) {
+  DesktopResult run = Run("dump\nkey Return\ndump\nkey Escape\nclick Quitter\n",
+                          {{"LANG", "fr_FR.UTF-8"}});
+  ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+  std::vector<std::string> window = run.Window("window \"Mise \u00e0 jour de Velmara\"");
+  ASSERT_GE(window.size(), 1u) << run.Text();
+  EXPECT_EQ(window[0], "  menu \"Mise \u00e0 jour\" mnemonic m");
+  std::vector<std::string> dialog = run.Window("window \"Choisir\" modal");
+  for (const char* line : {"  button \"Dossier parent\"", "  button \"Annuler\"",
+                           "  button \"Choisir\" default disabled"})
+    EXPECT_NE(std::find(dialog.begin(), dialog.end(), line), dialog.end()) << line << run.Text();
+}
+
 TEST_F(DesktopFrontEnd, MenusMakeAndCloseWindows) {
   // New from the menu makes a second window; Ctrl+W closes the front one;
   // the close box the last, and with no window the program ends.

@@ -51,11 +51,19 @@ TEST(Startup, ShowsTheDressedWindowAndQuits) {
 }
 
 TEST(Startup, FrenchTexts) {
-  auto run = RunUpdater("command 'quit'\n", {{"LANG", "fr_FR.UTF-8"}});
+  auto run = RunUpdater("command 'abou'\nkey Return\nmenus\ncommand 'quit'\n",
+                        {{"LANG", "fr_FR.UTF-8"}});
   EXPECT_TRUE(run.Has("window \"Mise à jour de Velmara\" shown")) << run.Text();
   EXPECT_TRUE(run.Has("  text 'wlcm' \"Bienvenue dans la mise à jour 1.0.6 de Velmara.\""));
   EXPECT_TRUE(run.Has("  button 'ok  ' \"Localiser Velmara\" default"));
   EXPECT_TRUE(run.Has("menu 1 item 1 \"À propos de la mise à jour de Velmara\""));
+  // The menus come from the French nib, the About box from Info.plist's
+  // French names and the toolbox's own French lines.
+  EXPECT_TRUE(run.Has("menubar \"Mise à jour\" \"Fichier\"")) << run.Text();
+  EXPECT_TRUE(run.Has("menu 128 item 1 \"Nouveau\" 'new ' enabled")) << run.Text();
+  EXPECT_TRUE(run.Has("alert note \"Mise à jour de Velmara\" explanation \"Version 1.0.6\\n"
+                      "Copyright © 2026 l'équipe Velmara\" buttons \"OK\"=1 default 1 cancel 0"))
+      << run.Text();
 }
 
 TEST(Startup, SystemVersionWarning) {
@@ -268,6 +276,22 @@ TEST(Startup, AboutBox) {
       run.Has("alert note \"Velmara Update\" explanation \"Version 1.0.6\\nCopyright © 2026 "
               "the Velmara team\" buttons \"OK\"=1 default 1 cancel 0"))
       << run.Text();
+}
+
+TEST(Startup, OneButtonAlertGoesWithReturnEscapeOrItsCloseBox) {
+  for (const char* answer : {"key Return", "key Escape", "key Space", "close"}) {
+    SCOPED_TRACE(answer);
+    auto run = RunUpdater(std::string("command 'abou'\n") + answer + "\ncommand 'quit'\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_TRUE(run.Has("alert answered 1")) << run.Text();
+  }
+  // The warning's two buttons have no cancel button: Escape leaves it up, and
+  // it has no close box.
+  auto escaped = RunUpdater("key Escape\nlook\nclose\n", {{"TOOLBOX_SYSTEM_VERSION", "0x1055"}});
+  EXPECT_FALSE(escaped.Starting("look alert ").empty()) << escaped.Text();
+  EXPECT_EQ(escaped.exitStatus, 3);
+  EXPECT_NE(escaped.stderrText.find("the alert has no close box"), std::string::npos)
+      << escaped.stderrText;
 }
 
 TEST(Startup, StepsThatDoNotFitEndTheRun) {

@@ -304,6 +304,19 @@ TEST_F(TerminalFrontEnd, DrawsLocalizedTextsWithTheirAccents) {
   std::string screen = mSession.Screen();
   EXPECT_NE(screen.find(" Mise \u00e0 jour de Velmara "), std::string::npos) << screen;
   EXPECT_NE(screen.find("[ Quitter ]"), std::string::npos) << screen;
+  // The toolbox's own texts and the menus are French too.
+  EXPECT_NE(screen.find("F10 : menus"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" Mise \u00e0 jour  Fichier "), std::string::npos) << screen;
+  WaitUntilReadingKeys();
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(mSession.WaitForText("[[ Choisir ]]")) << mSession.Screen();
+  screen = mSession.Screen();
+  for (const char* text : {"[ Annuler ]", "Dossier : ", "Entr\u00e9e : ouvrir ou choisir"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  mSession.SendKeys("Escape");
+  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
+    return screen.find("[[ Choisir ]]") == std::string::npos;
+  })) << mSession.Screen();
   mSession.SendKeys("C-q");
   ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
   ExpectTerminalGivenBack();
