@@ -42,7 +42,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  __CFBundleSetMainBundleForTesting(UPDATE_BUNDLE);
+  host::BundleSetMainBundleForTesting(UPDATE_BUNDLE);
   testplane::StartHeadless("");
 }
 

@@ -135,7 +135,7 @@ int main(int argc, char* argv[]) {
   support::ScratchDir scratch;
   std::string game = support::MakeGame(scratch.Path()).string();
   std::string resources = std::string(UPDATE_BUNDLE) + "/Contents/Resources";
-  __CFBundleSetMainBundleForTesting(UPDATE_BUNDLE);
+  host::BundleSetMainBundleForTesting(UPDATE_BUNDLE);
   testplane::StartHeadless("");
   RemoveHandOff();
 

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFStringRef format =
       CFStringCreateWithCString(nullptr, formatText.c_str(), kCFStringEncodingUTF8);
   if (format != nullptr) {
-    CFStringRef result = __CFStringCreateWithFormatArguments(
+    CFStringRef result = host::StringCreateWithFormatArguments(
         nullptr, nullptr, format, arguments.data(), static_cast<CFIndex>(arguments.size()));
     if (result != nullptr) {
       CFStringGetLength(result);

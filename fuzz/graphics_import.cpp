@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "Scratch.h"
+#include "CFURLInternal.h"
+#include "imaging/CGImageObject.h"
 
 // Keeps the pixel reads from being optimized away.
 volatile unsigned gPixelSum;
@@ -15,7 +17,7 @@ volatile unsigned gPixelSum;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = FuzzScratchFolder() + "/Splash.jpg";
   FuzzWriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
-  CFURLRef url = __CFURLCreateWithPOSIXPath(path.c_str(), false);
+  CFURLRef url = host::URLCreateWithPOSIXPath(path.c_str(), false);
   if (url == nullptr) abort();
   Handle dataRef = nullptr;
   OSType dataRefType = 0;
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (GraphicsImportCreateCGImage(importer, &image,
                                     kGraphicsImportCreateCGImageUsingCurrentSettings) == noErr &&
         image != nullptr) {
-      const UInt8* rgba = __CGImageGetRGBA(image);
+      const UInt8* rgba = imaging::ImageRGBA(image);
       size_t bytes = CGImageGetWidth(image) * CGImageGetHeight(image) * 4;
       unsigned sum = 0;
       for (size_t i = 0; i < bytes; ++i) sum += rgba[i];

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Scratch.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const std::string& BundleFolder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzWriteFile(BundleFolder() + "/Contents/Info.plist",
                 std::string_view(reinterpret_cast<const char*>(data), size));
-  CFURLRef url = __CFURLCreateWithPOSIXPath(BundleFolder().c_str(), true);
+  CFURLRef url = host::URLCreateWithPOSIXPath(BundleFolder().c_str(), true);
   if (url == nullptr) abort();
   CFBundleRef bundle = CFBundleCreate(nullptr, url);
   CFRelease(url);

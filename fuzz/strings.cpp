@@ -7,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StringsTable table;
-  __CFParseStringsTable(std::string_view(reinterpret_cast<const char*>(data), size), table);
+  host::ParseStringsTable(std::string_view(reinterpret_cast<const char*>(data), size), table);
   return 0;
 }

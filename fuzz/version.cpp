@@ -5,6 +5,6 @@
 #include "VersionNumber.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  __CFPackVersionNumber(std::string_view(reinterpret_cast<const char*>(data), size));
+  host::PackVersionNumber(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -3,9 +3,9 @@
 
 #include "CFRuntime.h"
 
-struct __CFBoolean : __CFObject {
-  explicit __CFBoolean(bool state) : __CFObject("CFBoolean"), value(state) {
-    __CFMakeImmortal(this);
+struct __CFBoolean : host::Object {
+  explicit __CFBoolean(bool state) : host::Object("CFBoolean"), value(state) {
+    host::MakeImmortal(this);
   }
   std::string Describe() const override { return value ? "true" : "false"; }
   bool value;
@@ -22,11 +22,11 @@ const CFBooleanRef kCFBooleanTrue = &sTrue;
 const CFBooleanRef kCFBooleanFalse = &sFalse;
 
 CFTypeID CFBooleanGetTypeID() {
-  static const CFTypeID id = __CFTypeIDForName("CFBoolean");
+  static const CFTypeID id = host::TypeIDForName("CFBoolean");
   return id;
 }
 
 Boolean CFBooleanGetValue(CFBooleanRef boolean) {
-  auto* object = __CFCast<const __CFBoolean>(boolean, CFBooleanGetTypeID());
+  auto* object = host::Cast<const __CFBoolean>(boolean, CFBooleanGetTypeID());
   return object != nullptr && object->value;
 }

@@ -23,14 +23,14 @@ __CFBundle::~__CFBundle() {
 }
 
 CFTypeID CFBundleGetTypeID() {
-  static const CFTypeID id = __CFTypeIDForName("CFBundle");
+  static const CFTypeID id = host::TypeIDForName("CFBundle");
   return id;
 }
 
 namespace {
 
 __CFBundle* AsBundle(CFBundleRef bundle) {
-  return __CFCast<__CFBundle>(bundle, CFBundleGetTypeID());
+  return host::Cast<__CFBundle>(bundle, CFBundleGetTypeID());
 }
 
 bool IsDirectory(const std::string& path) {
@@ -42,11 +42,11 @@ bool IsDirectory(const std::string& path) {
 const __CFDictionary* Info(__CFBundle* bundle) {
   if (!bundle->infoLoaded) {
     bundle->infoLoaded = true;
-    plist_t root = __CFReadInfoPlist(bundle->path);
+    plist_t root = host::ReadInfoPlist(bundle->path);
     if (root != nullptr) {
       try {
-        CFTypeRef converted = __CFCreateFromPropertyList(root, bundle->immortal);
-        bundle->info = __CFCast<__CFDictionary>(converted, __CFDictionaryTypeID());
+        CFTypeRef converted = host::CreateFromPropertyList(root, bundle->immortal);
+        bundle->info = host::Cast<__CFDictionary>(converted, host::DictionaryTypeID());
         if (bundle->info == nullptr) CFRelease(converted);
       } catch (const std::bad_alloc&) {
         bundle->info = nullptr;
@@ -63,7 +63,7 @@ CFTypeRef InfoValue(__CFBundle* bundle, const std::string& key) {
 }
 
 std::string InfoText(__CFBundle* bundle, const std::string& key) {
-  const std::string* text = __CFStringGetUTF8(static_cast<CFStringRef>(InfoValue(bundle, key)));
+  const std::string* text = host::StringGetUTF8(static_cast<CFStringRef>(InfoValue(bundle, key)));
   return text == nullptr ? std::string() : *text;
 }
 
@@ -75,7 +75,7 @@ std::optional<std::string> FindResource(__CFBundle* bundle, const std::string& f
   std::string relative = subdirectory.empty() ? fileName : subdirectory + "/" + fileName;
   std::vector<std::string> candidates;
   for (const std::string& language :
-       __CFLocalizationFolderNames(InfoText(bundle, "CFBundleDevelopmentRegion"))) {
+       host::LocalizationFolderNames(InfoText(bundle, "CFBundleDevelopmentRegion"))) {
     candidates.push_back(resources + language + ".lproj/" + relative);
   }
   candidates.push_back(resources + relative);
@@ -96,7 +96,7 @@ const StringsTable* Table(__CFBundle* bundle, const std::string& fileName) {
     StringsTable parsed;
     std::string bytes;
     if (ReadCheckedFile(file->c_str(), kStringsTableMaxBytes, bytes) == CheckedRead::kRead)
-      __CFParseStringsTable(bytes, parsed);
+      host::ParseStringsTable(bytes, parsed);
     cached = bundle->tables.emplace(*file, std::move(parsed)).first;
   }
   return &cached->second;
@@ -118,7 +118,7 @@ MainBundleState& MainState() {
 
 __CFBundle* MakeImmortalBundle(const std::string& path) {
   auto* bundle = new __CFBundle(path);
-  __CFMakeImmortal(bundle);
+  host::MakeImmortal(bundle);
   return bundle;
 }
 
@@ -155,18 +155,18 @@ CFBundleRef CFBundleGetMainBundle() {
   return state.real;
 }
 
-void __CFBundleSetMainBundleForTesting(const char* bundlePath) {
+void host::BundleSetMainBundleForTesting(const char* bundlePath) {
   MainBundleState& state = MainState();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (state.testing != nullptr) state.retired.push_back(state.testing);
   state.testing = nullptr;
   if (bundlePath == nullptr) return;
-  std::optional<std::string> path = __CFNormalisePath(bundlePath);
+  std::optional<std::string> path = host::NormalisePath(bundlePath);
   if (path && IsDirectory(*path)) state.testing = MakeImmortalBundle(*path);
 }
 
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
-  const char* path = __CFURLGetPOSIXPath(bundleURL);
+  const char* path = host::URLGetPOSIXPath(bundleURL);
   if (path == nullptr || !IsDirectory(path)) return nullptr;
   try {
     return new __CFBundle(path);
@@ -180,13 +180,13 @@ UInt32 CFBundleGetVersionNumber(CFBundleRef ref) {
   if (bundle == nullptr) return 0;
   std::lock_guard<std::mutex> lock(bundle->mutex);
   const std::string* text =
-      __CFStringGetUTF8(static_cast<CFStringRef>(InfoValue(bundle, "CFBundleVersion")));
-  return text == nullptr ? 0 : __CFPackVersionNumber(*text);
+      host::StringGetUTF8(static_cast<CFStringRef>(InfoValue(bundle, "CFBundleVersion")));
+  return text == nullptr ? 0 : host::PackVersionNumber(*text);
 }
 
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key) {
   __CFBundle* bundle = AsBundle(ref);
-  const std::string* name = __CFStringGetUTF8(key);
+  const std::string* name = host::StringGetUTF8(key);
   if (bundle == nullptr || name == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(bundle->mutex);
   // A value InfoPlist.strings gives in the user's language comes first.
@@ -196,10 +196,10 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
     if (const StringsTable* table = Table(bundle, "InfoPlist.strings")) {
       auto entry = table->find(*name);
       if (entry != table->end()) {
-        CFStringRef value = __CFStringCreateWithUTF8(entry->second);
+        CFStringRef value = host::StringCreateWithUTF8(entry->second);
         if (value == nullptr) return InfoValue(bundle, *name);
         // The main bundle lives for the process: so do its values.
-        if (bundle->immortal) __CFMakeImmortal(const_cast<__CFString*>(static_cast<const __CFString*>(value)));
+        if (bundle->immortal) host::MakeImmortal(const_cast<__CFString*>(static_cast<const __CFString*>(value)));
         return bundle->localizedInfo.emplace(*name, value).first->second;
       }
     }
@@ -214,7 +214,7 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef ref) {
   if (bundle == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(bundle->mutex);
   CFTypeRef value = InfoValue(bundle, "CFBundleIdentifier");
-  return __CFStringGetUTF8(static_cast<CFStringRef>(value)) != nullptr
+  return host::StringGetUTF8(static_cast<CFStringRef>(value)) != nullptr
              ? static_cast<CFStringRef>(value)
              : nullptr;
 }
@@ -222,32 +222,32 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef ref) {
 CFURLRef CFBundleCopyBundleURL(CFBundleRef ref) {
   __CFBundle* bundle = AsBundle(ref);
   if (bundle == nullptr) return nullptr;
-  return __CFURLCreateWithPOSIXPath(bundle->path.c_str(), true);
+  return host::URLCreateWithPOSIXPath(bundle->path.c_str(), true);
 }
 
 CFURLRef CFBundleCopyBuiltInPlugInsURL(CFBundleRef ref) {
   __CFBundle* bundle = AsBundle(ref);
   if (bundle == nullptr) return nullptr;
-  return __CFURLCreateWithPOSIXPath((bundle->path + "/Contents/PlugIns").c_str(), true);
+  return host::URLCreateWithPOSIXPath((bundle->path + "/Contents/PlugIns").c_str(), true);
 }
 
 CFURLRef CFBundleCopyResourceURL(CFBundleRef ref, CFStringRef resourceName,
                                  CFStringRef resourceType, CFStringRef subDirName) {
   __CFBundle* bundle = AsBundle(ref);
-  const std::string* name = __CFStringGetUTF8(resourceName);
+  const std::string* name = host::StringGetUTF8(resourceName);
   if (bundle == nullptr || name == nullptr || name->empty()) return nullptr;
   try {
     std::string fileName = *name;
-    const std::string* type = __CFStringGetUTF8(resourceType);
+    const std::string* type = host::StringGetUTF8(resourceType);
     if (type != nullptr && !type->empty()) fileName += "." + *type;
-    const std::string* subdirectory = __CFStringGetUTF8(subDirName);
+    const std::string* subdirectory = host::StringGetUTF8(subDirName);
     std::optional<std::string> found;
     {
       std::lock_guard<std::mutex> lock(bundle->mutex);
       found = FindResource(bundle, fileName, subdirectory ? *subdirectory : std::string());
     }
     if (!found) return nullptr;
-    return __CFURLCreateWithPOSIXPath(found->c_str(), IsDirectory(*found));
+    return host::URLCreateWithPOSIXPath(found->c_str(), IsDirectory(*found));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -255,22 +255,22 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef ref, CFStringRef resourceName,
 
 CFStringRef CFBundleCopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStringRef value,
                                         CFStringRef tableName) {
-  const std::string* keyText = __CFStringGetUTF8(key);
+  const std::string* keyText = host::StringGetUTF8(key);
   if (keyText == nullptr) return nullptr;
   if (__CFBundle* bundle = AsBundle(ref)) {
     try {
-      const std::string* table = __CFStringGetUTF8(tableName);
+      const std::string* table = host::StringGetUTF8(tableName);
       std::string fileName = (table != nullptr ? *table : std::string("Localizable")) + ".strings";
       std::lock_guard<std::mutex> lock(bundle->mutex);
       if (const StringsTable* strings = Table(bundle, fileName)) {
         auto entry = strings->find(*keyText);
-        if (entry != strings->end()) return __CFStringCreateWithUTF8(entry->second);
+        if (entry != strings->end()) return host::StringCreateWithUTF8(entry->second);
       }
     } catch (const std::bad_alloc&) {
       // Fall back to the default text below.
     }
   }
-  const std::string* valueText = __CFStringGetUTF8(value);
+  const std::string* valueText = host::StringGetUTF8(value);
   if (valueText != nullptr && !valueText->empty()) return static_cast<CFStringRef>(CFRetain(value));
   return static_cast<CFStringRef>(CFRetain(key));
 }

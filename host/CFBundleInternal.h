@@ -10,8 +10,8 @@
 #include "CFRuntime.h"
 #include "StringsTable.h"
 
-struct __CFBundle : __CFObject {
-  explicit __CFBundle(std::string folder) : __CFObject("CFBundle"), path(std::move(folder)) {}
+struct __CFBundle : host::Object {
+  explicit __CFBundle(std::string folder) : host::Object("CFBundle"), path(std::move(folder)) {}
   ~__CFBundle() override;
 
   // Absolute, normalised path of the bundle folder.
@@ -27,12 +27,16 @@ struct __CFBundle : __CFObject {
   std::map<std::string, CFStringRef> localizedInfo;
 };
 
+namespace host {
+
 // Makes the folder at bundlePath the main bundle, for tests that run inside
 // a test program rather than a bundle; null goes back to the real one.
-void __CFBundleSetMainBundleForTesting(const char* bundlePath);
+void BundleSetMainBundleForTesting(const char* bundlePath);
 
 // The package type and creator of a folder: CFBundlePackageType and
 // CFBundleSignature from Contents/Info.plist, else the 8 bytes of
 // Contents/PkgInfo, else '????'. Folders without Contents/ are read no
 // further. False when the path is no folder.
-bool __CFBundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* creator);
+bool BundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* creator);
+
+}  // namespace host

@@ -13,7 +13,7 @@
 #include "CFStringInternal.h"
 #include "Unicode.h"
 
-std::string __CFNumber::Describe() const {
+std::string host::Number::Describe() const {
   if (isUnsigned) return std::to_string(static_cast<unsigned long long>(integer));
   if (!isReal) return std::to_string(integer);
   char text[64];
@@ -21,15 +21,15 @@ std::string __CFNumber::Describe() const {
   return text;
 }
 
-__CFArray::~__CFArray() {
+host::Array::~Array() {
   for (CFTypeRef item : items) CFRelease(item);
 }
 
-std::string __CFArray::Describe() const {
+std::string host::Array::Describe() const {
   std::string text = "(";
   for (CFTypeRef item : items) {
     if (text.size() > 1) text += ", ";
-    text += static_cast<const __CFObject*>(item)->Describe();
+    text += static_cast<const host::Object*>(item)->Describe();
   }
   return text + ")";
 }
@@ -42,7 +42,7 @@ std::string __CFDictionary::Describe() const {
   std::string text = "{";
   for (const auto& [key, value] : entries) {
     if (text.size() > 1) text += "; ";
-    text += key + " = " + static_cast<const __CFObject*>(value)->Describe();
+    text += key + " = " + static_cast<const host::Object*>(value)->Describe();
   }
   return text + "}";
 }
@@ -52,7 +52,7 @@ CFTypeRef __CFDictionary::Find(const std::string& key) const {
   return found == entries.end() ? nullptr : found->second;
 }
 
-std::string __CFData::Describe() const {
+std::string host::Data::Describe() const {
   static const char kHex[] = "0123456789abcdef";
   std::string text = "<";
   for (char c : bytes) {
@@ -62,14 +62,14 @@ std::string __CFData::Describe() const {
   return text + ">";
 }
 
-std::string __CFDate::Describe() const {
+std::string host::Date::Describe() const {
   char text[64];
   snprintf(text, sizeof text, "%.3f", secondsSince2001);
   return text;
 }
 
-CFTypeID __CFDictionaryTypeID() {
-  static const CFTypeID id = __CFTypeIDForName("CFDictionary");
+CFTypeID host::DictionaryTypeID() {
+  static const CFTypeID id = host::TypeIDForName("CFDictionary");
   return id;
 }
 
@@ -119,13 +119,13 @@ double DoubleAt(const unsigned char* bytes) {
 
 template <class T>
 T* Finish(T* object, bool immortal) {
-  if (immortal) __CFMakeImmortal(object);
+  if (immortal) host::MakeImmortal(object);
   return object;
 }
 
 }  // namespace
 
-CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
+CFTypeRef host::CreateFromPropertyList(plist_t node, bool immortal) {
   if (node == nullptr) return nullptr;
   switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -138,10 +138,10 @@ CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
       const char* text = plist_get_string_ptr(node, &length);
       if (text == nullptr) return nullptr;
       std::string_view bytes(text, static_cast<size_t>(length));
-      if (bytes.find('\0') != std::string_view::npos || !__CFIsValidUTF8(bytes)) return nullptr;
-      CFStringRef string = __CFStringCreateWithUTF8(std::string(bytes));
+      if (bytes.find('\0') != std::string_view::npos || !host::IsValidUTF8(bytes)) return nullptr;
+      CFStringRef string = host::StringCreateWithUTF8(std::string(bytes));
       if (immortal && string != nullptr) {
-        __CFMakeImmortal(static_cast<__CFObject*>(const_cast<__CFString*>(string)));
+        host::MakeImmortal(static_cast<host::Object*>(const_cast<__CFString*>(string)));
       }
       return string;
     }
@@ -157,13 +157,13 @@ CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
           return nullptr;
         isUnsigned = marker == 0x14;
       }
-      auto* number = new __CFNumber;
+      auto* number = new host::Number;
       number->integer = static_cast<long long>(value);
       number->isUnsigned = isUnsigned;
       return Finish(number, immortal);
     }
     case PLIST_REAL: {
-      auto* number = new __CFNumber;
+      auto* number = new host::Number;
       number->isReal = true;
       plist_get_real_val(node, &number->real);
       return Finish(number, immortal);
@@ -173,7 +173,7 @@ CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
       uint64_t length = 0;
       plist_get_data_val(node, &raw, &length);
       PlistString bytes(raw);
-      auto* data = new __CFData;
+      auto* data = new host::Data;
       if (bytes) data->bytes.assign(bytes.get(), static_cast<size_t>(length));
       return Finish(data, immortal);
     }
@@ -181,15 +181,15 @@ CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
       // plist_get_date_val answers 32-bit seconds, which wrap outside 1933-2069.
       unsigned char marker = 0, payload[16];
       if (!BinaryForm(node, &marker, payload) || marker != 0x33) return nullptr;
-      auto* date = new __CFDate;
+      auto* date = new host::Date;
       date->secondsSince2001 = DoubleAt(payload);
       return Finish(date, immortal);
     }
     case PLIST_ARRAY: {
-      auto* array = Finish(new __CFArray, immortal);
+      auto* array = Finish(new host::Array, immortal);
       uint32_t size = plist_array_get_size(node);
       for (uint32_t k = 0; k < size; ++k) {
-        CFTypeRef item = __CFCreateFromPropertyList(plist_array_get_item(node, k), immortal);
+        CFTypeRef item = host::CreateFromPropertyList(plist_array_get_item(node, k), immortal);
         if (item != nullptr) array->items.push_back(item);
       }
       return array;
@@ -204,8 +204,8 @@ CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal) {
         plist_dict_next_item(node, iterator, &rawKey, &value);
         PlistString key(rawKey);
         if (!key) break;
-        if (!__CFIsValidUTF8(key.get())) continue;
-        CFTypeRef converted = __CFCreateFromPropertyList(value, immortal);
+        if (!host::IsValidUTF8(key.get())) continue;
+        CFTypeRef converted = host::CreateFromPropertyList(value, immortal);
         if (converted == nullptr) continue;
         auto [slot, inserted] = dictionary->entries.emplace(key.get(), converted);
         if (!inserted) {

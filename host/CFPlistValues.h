@@ -10,8 +10,10 @@
 
 #include "CFRuntime.h"
 
-struct __CFNumber : __CFObject {
-  __CFNumber() : __CFObject("CFNumber") {}
+namespace host {
+
+struct Number : Object {
+  Number() : Object("CFNumber") {}
   std::string Describe() const override;
   bool isReal = false;
   // The integer's bits are an unsigned value from 2^63 up.
@@ -20,15 +22,17 @@ struct __CFNumber : __CFObject {
   double real = 0;
 };
 
-struct __CFArray : __CFObject {
-  __CFArray() : __CFObject("CFArray") {}
-  ~__CFArray() override;
+struct Array : Object {
+  Array() : Object("CFArray") {}
+  ~Array() override;
   std::string Describe() const override;
   std::vector<CFTypeRef> items;  // owned
 };
 
-struct __CFDictionary : __CFObject {
-  __CFDictionary() : __CFObject("CFDictionary") {}
+}  // namespace host
+
+struct __CFDictionary : host::Object {
+  __CFDictionary() : host::Object("CFDictionary") {}
   ~__CFDictionary() override;
   std::string Describe() const override;
   // The value of a key, not retained; null when absent.
@@ -36,22 +40,26 @@ struct __CFDictionary : __CFObject {
   std::map<std::string, CFTypeRef> entries;  // values owned
 };
 
-struct __CFData : __CFObject {
-  __CFData() : __CFObject("CFData") {}
+namespace host {
+
+struct Data : Object {
+  Data() : Object("CFData") {}
   std::string Describe() const override;
   std::string bytes;
 };
 
-struct __CFDate : __CFObject {
-  __CFDate() : __CFObject("CFDate") {}
+struct Date : Object {
+  Date() : Object("CFDate") {}
   std::string Describe() const override;
   double secondsSince2001 = 0;
 };
 
-CFTypeID __CFDictionaryTypeID();
+CFTypeID DictionaryTypeID();
 
 // A Core Foundation value for a libplist node, or null for a node of no
 // such form (a string that is not UTF-8, a UID). Entries of that kind are
 // left out of their container. With `immortal` the whole tree is made
 // immortal, for values owned by an immortal bundle.
-CFTypeRef __CFCreateFromPropertyList(plist_t node, bool immortal);
+CFTypeRef CreateFromPropertyList(plist_t node, bool immortal);
+
+}  // namespace host

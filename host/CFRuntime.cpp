@@ -36,7 +36,7 @@ void AdjustLive(CFTypeID typeID, CFIndex delta) {
 
 }  // namespace
 
-CFTypeID __CFTypeIDForName(const char* typeName) {
+CFTypeID host::TypeIDForName(const char* typeName) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   std::string name = typeName != nullptr ? typeName : "CFType";
@@ -49,48 +49,48 @@ CFTypeID __CFTypeIDForName(const char* typeName) {
   return id;
 }
 
-const char* __CFTypeNameForID(CFTypeID typeID) {
+const char* host::TypeNameForID(CFTypeID typeID) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (typeID == 0 || typeID >= registry.namesByID.size()) return nullptr;
   return registry.namesByID[typeID].c_str();
 }
 
-__CFObject::__CFObject(const char* typeName) : typeID(__CFTypeIDForName(typeName)) {
+host::Object::Object(const char* typeName) : typeID(host::TypeIDForName(typeName)) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   registry.liveByID[typeID] += 1;
   registry.objects.insert(this);
 }
 
-__CFObject::~__CFObject() {
+host::Object::~Object() {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (!immortal) registry.liveByID[typeID] -= 1;
   registry.objects.erase(this);
 }
 
-bool __CFIsObject(const void* pointer) {
+bool host::IsObject(const void* pointer) {
   if (pointer == nullptr) return false;
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   return registry.objects.count(pointer) != 0;
 }
 
-std::string __CFObject::Describe() const {
-  const char* name = __CFTypeNameForID(typeID);
+std::string host::Object::Describe() const {
+  const char* name = host::TypeNameForID(typeID);
   char address[32];
   snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
   return std::string("<") + (name != nullptr ? name : "CFType") + " " + address + ">";
 }
 
-void __CFMakeImmortal(__CFObject* object) {
+void host::MakeImmortal(host::Object* object) {
   if (object == nullptr || object->immortal) return;
   object->immortal = true;
   AdjustLive(object->typeID, -1);
 }
 
-CFIndex __CFLiveObjectCount(const char* typeName) {
+CFIndex host::LiveObjectCount(const char* typeName) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (typeName == nullptr) {
@@ -102,7 +102,7 @@ CFIndex __CFLiveObjectCount(const char* typeName) {
   return found == registry.idsByName.end() ? 0 : registry.liveByID[found->second];
 }
 
-std::string __CFLiveObjectSummary() {
+std::string host::LiveObjectSummary() {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   std::string summary;
@@ -115,23 +115,23 @@ std::string __CFLiveObjectSummary() {
 }
 
 CFTypeRef CFRetain(CFTypeRef ref) {
-  auto* object = static_cast<__CFObject*>(const_cast<void*>(ref));
+  auto* object = static_cast<host::Object*>(const_cast<void*>(ref));
   if (object != nullptr && !object->immortal) ++object->retainCount;
   return ref;
 }
 
 void CFRelease(CFTypeRef ref) {
-  auto* object = static_cast<__CFObject*>(const_cast<void*>(ref));
+  auto* object = static_cast<host::Object*>(const_cast<void*>(ref));
   if (object == nullptr || object->immortal) return;
   if (--object->retainCount == 0) delete object;
 }
 
 CFIndex CFGetRetainCount(CFTypeRef ref) {
-  auto* object = static_cast<const __CFObject*>(ref);
+  auto* object = static_cast<const host::Object*>(ref);
   return object == nullptr ? 0 : object->retainCount;
 }
 
 CFTypeID CFGetTypeID(CFTypeRef ref) {
-  auto* object = static_cast<const __CFObject*>(ref);
+  auto* object = static_cast<const host::Object*>(ref);
   return object == nullptr ? 0 : object->typeID;
 }

@@ -6,11 +6,13 @@
 
 #include <string>
 
-struct __CFObject {
-  explicit __CFObject(const char* typeName);
-  virtual ~__CFObject();
-  __CFObject(const __CFObject&) = delete;
-  __CFObject& operator=(const __CFObject&) = delete;
+namespace host {
+
+struct Object {
+  explicit Object(const char* typeName);
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
 
   // What %@ shows for the object.
   virtual std::string Describe() const;
@@ -22,27 +24,29 @@ struct __CFObject {
 };
 
 // The type ID that belongs to a type name; the same name always gets the same ID.
-CFTypeID __CFTypeIDForName(const char* typeName);
-const char* __CFTypeNameForID(CFTypeID typeID);
+CFTypeID TypeIDForName(const char* typeName);
+const char* TypeNameForID(CFTypeID typeID);
 
 // Makes an object immortal and takes it out of the live count.
-void __CFMakeImmortal(__CFObject* object);
+void MakeImmortal(host::Object* object);
 
 // Live (created, not yet freed, not immortal) objects of one type, or of all
 // types when typeName is null.
-CFIndex __CFLiveObjectCount(const char* typeName);
+CFIndex LiveObjectCount(const char* typeName);
 // "CFString=2 CFURL=1" for every type with live objects; empty when none.
-std::string __CFLiveObjectSummary();
+std::string LiveObjectSummary();
 
 // True when the pointer is an object of this runtime that has not been
 // freed, so that an untyped reference (a CFTypeRef given to %@) can be
 // trusted before it is read.
-bool __CFIsObject(const void* pointer);
+bool IsObject(const void* pointer);
 
 // Checked downcast: null when the reference is null or of another type.
 template <class T>
-T* __CFCast(CFTypeRef ref, CFTypeID type) {
-  auto* object = static_cast<__CFObject*>(const_cast<void*>(ref));
+T* Cast(CFTypeRef ref, CFTypeID type) {
+  auto* object = static_cast<Object*>(const_cast<void*>(ref));
   if (object == nullptr || object->typeID != type) return nullptr;
   return static_cast<T*>(object);
 }
+
+}  // namespace host

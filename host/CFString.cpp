@@ -11,11 +11,11 @@
 #include "Unicode.h"
 
 CFTypeID CFStringGetTypeID() {
-  static const CFTypeID id = __CFTypeIDForName("CFString");
+  static const CFTypeID id = host::TypeIDForName("CFString");
   return id;
 }
 
-CFStringRef __CFStringCreateWithUTF8(std::string utf8) {
+CFStringRef host::StringCreateWithUTF8(std::string utf8) {
   try {
     return new __CFString(std::move(utf8));
   } catch (const std::bad_alloc&) {
@@ -23,12 +23,12 @@ CFStringRef __CFStringCreateWithUTF8(std::string utf8) {
   }
 }
 
-const std::string* __CFStringGetUTF8(CFStringRef string) {
-  auto* object = __CFCast<const __CFString>(string, CFStringGetTypeID());
+const std::string* host::StringGetUTF8(CFStringRef string) {
+  auto* object = host::Cast<const __CFString>(string, CFStringGetTypeID());
   return object == nullptr ? nullptr : &object->text;
 }
 
-CFStringRef __CFStringMakeConstantString(const char* utf8) {
+CFStringRef host::StringMakeConstantString(const char* utf8) {
   // One object per distinct text, alive for the whole process.
   static std::mutex* mutex = new std::mutex;
   static auto* constants = new std::map<std::string, __CFString*, std::less<>>;
@@ -38,9 +38,9 @@ CFStringRef __CFStringMakeConstantString(const char* utf8) {
   if (found != constants->end()) return found->second;
   // A literal that is not UTF-8 is read as Mac OS Roman, so the object
   // still holds well-formed text.
-  std::string stored = __CFIsValidUTF8(text) ? std::string(text) : __CFMacRomanToUTF8(text);
+  std::string stored = host::IsValidUTF8(text) ? std::string(text) : host::MacRomanToUTF8(text);
   auto* string = new __CFString(std::move(stored));
-  __CFMakeImmortal(string);
+  host::MakeImmortal(string);
   constants->emplace(std::string(text), string);
   return string;
 }
@@ -50,16 +50,16 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFString
   std::string_view bytes(text);
   switch (encoding) {
     case kCFStringEncodingUTF8:
-      if (!__CFIsValidUTF8(bytes)) return nullptr;
-      return __CFStringCreateWithUTF8(std::string(bytes));
+      if (!host::IsValidUTF8(bytes)) return nullptr;
+      return host::StringCreateWithUTF8(std::string(bytes));
     case kCFStringEncodingASCII:
       for (char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) return nullptr;
       }
-      return __CFStringCreateWithUTF8(std::string(bytes));
+      return host::StringCreateWithUTF8(std::string(bytes));
     case kCFStringEncodingMacRoman:
       try {
-        return __CFStringCreateWithUTF8(__CFMacRomanToUTF8(bytes));
+        return host::StringCreateWithUTF8(host::MacRomanToUTF8(bytes));
       } catch (const std::bad_alloc&) {
         return nullptr;
       }
@@ -70,7 +70,7 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFString
 
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
                            CFStringEncoding encoding) {
-  const std::string* text = __CFStringGetUTF8(string);
+  const std::string* text = host::StringGetUTF8(string);
   if (text == nullptr || buffer == nullptr || bufferSize <= 0) return false;
   if (encoding == kCFStringEncodingUTF8) {
     if (text->size() + 1 > static_cast<size_t>(bufferSize)) return false;
@@ -83,12 +83,12 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
   std::string encoded;
   size_t offset = 0;
   while (offset < text->size()) {
-    char32_t c = __CFDecodeUTF8(*text, offset);
+    char32_t c = host::DecodeUTF8(*text, offset);
     unsigned char byte;
     if (encoding == kCFStringEncodingASCII) {
       if (c >= 0x80) return false;
       byte = static_cast<unsigned char>(c);
-    } else if (!__CFUnicodeToMacRoman(c, byte)) {
+    } else if (!host::UnicodeToMacRoman(c, byte)) {
       return false;
     }
     encoded += static_cast<char>(byte);
@@ -100,18 +100,18 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
 }
 
 const char* CFStringGetCStringPtr(CFStringRef string, CFStringEncoding encoding) {
-  const std::string* text = __CFStringGetUTF8(string);
+  const std::string* text = host::StringGetUTF8(string);
   if (text == nullptr || encoding != kCFStringEncodingUTF8) return nullptr;
   return text->c_str();
 }
 
 CFIndex CFStringGetLength(CFStringRef string) {
-  const std::string* text = __CFStringGetUTF8(string);
-  return text == nullptr ? 0 : static_cast<CFIndex>(__CFCountUTF16Units(*text));
+  const std::string* text = host::StringGetUTF8(string);
+  return text == nullptr ? 0 : static_cast<CFIndex>(host::CountUTF16Units(*text));
 }
 
 Boolean CFStringEqual(CFStringRef a, CFStringRef b) {
-  const std::string* first = __CFStringGetUTF8(a);
-  const std::string* second = __CFStringGetUTF8(b);
+  const std::string* first = host::StringGetUTF8(a);
+  const std::string* second = host::StringGetUTF8(b);
   return first != nullptr && second != nullptr && *first == *second;
 }

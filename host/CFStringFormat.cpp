@@ -220,11 +220,11 @@ class Formatter {
     if (directive.precision >= 0) {
       size_t offset = 0;
       for (long kept = 0; kept < directive.precision && offset < utf8.size(); ++kept) {
-        __CFDecodeUTF8(utf8, offset);
+        host::DecodeUTF8(utf8, offset);
       }
       utf8 = utf8.substr(0, offset);
     }
-    long characters = static_cast<long>(__CFCountCodePoints(utf8));
+    long characters = static_cast<long>(host::CountCodePoints(utf8));
     long padding = directive.width > characters ? directive.width - characters : 0;
     bool left = directive.flags.find('-') != std::string::npos;
     if (!left) out_.append(static_cast<size_t>(padding), ' ');
@@ -269,7 +269,7 @@ class Formatter {
         if (!Integer(argument)) return false;
         auto byte = static_cast<unsigned char>(argument.unsignedValue & 0xFF);
         std::string text;
-        if (byte != 0) __CFAppendUTF8(text, __CFMacRomanToUnicode(byte));
+        if (byte != 0) host::AppendUTF8(text, host::MacRomanToUnicode(byte));
         AppendText(Directive{directive.flags, directive.width, -1, directive.length, 's'}, text);
         return true;
       }
@@ -277,10 +277,10 @@ class Formatter {
         if (argument.kind != CFFormatArgument::kCString || argument.cString == nullptr)
           return false;
         std::string_view bytes(argument.cString);
-        if (__CFIsValidUTF8(bytes)) {
+        if (host::IsValidUTF8(bytes)) {
           AppendText(directive, bytes);
         } else {
-          AppendText(directive, __CFMacRomanToUTF8(bytes));
+          AppendText(directive, host::MacRomanToUTF8(bytes));
         }
         return true;
       }
@@ -289,17 +289,17 @@ class Formatter {
         // really one of our objects.
         bool object = argument.kind == CFFormatArgument::kObject ||
                       (argument.kind == CFFormatArgument::kPointer &&
-                       (argument.pointer == nullptr || __CFIsObject(argument.pointer)));
+                       (argument.pointer == nullptr || host::IsObject(argument.pointer)));
         if (!object) return false;
         if (argument.object == nullptr) {
           AppendText(directive, "(null)");
         } else if (const std::string* text =
-                       __CFStringGetUTF8(static_cast<CFStringRef>(argument.object))) {
+                       host::StringGetUTF8(static_cast<CFStringRef>(argument.object))) {
           AppendText(directive, *text);
         } else {
-          std::string described = static_cast<const __CFObject*>(argument.object)->Describe();
+          std::string described = static_cast<const host::Object*>(argument.object)->Describe();
           AppendText(directive,
-                     __CFIsValidUTF8(described) ? described : __CFMacRomanToUTF8(described));
+                     host::IsValidUTF8(described) ? described : host::MacRomanToUTF8(described));
         }
         return true;
       }
@@ -367,14 +367,14 @@ class Formatter {
 
 }  // namespace
 
-CFStringRef __CFStringCreateWithFormatArguments(CFAllocatorRef, CFDictionaryRef, CFStringRef format,
+CFStringRef host::StringCreateWithFormatArguments(CFAllocatorRef, CFDictionaryRef, CFStringRef format,
                                                 const CFFormatArgument* arguments, CFIndex count) {
-  const std::string* text = __CFStringGetUTF8(format);
+  const std::string* text = host::StringGetUTF8(format);
   if (text == nullptr) return nullptr;
   try {
     std::optional<std::string> result = Formatter(*text, arguments, count).Run();
     if (!result) return nullptr;
-    return __CFStringCreateWithUTF8(std::move(*result));
+    return host::StringCreateWithUTF8(std::move(*result));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -15,11 +15,11 @@ std::string __CFURL::Describe() const {
 }
 
 CFTypeID CFURLGetTypeID() {
-  static const CFTypeID id = __CFTypeIDForName("CFURL");
+  static const CFTypeID id = host::TypeIDForName("CFURL");
   return id;
 }
 
-std::optional<std::string> __CFNormalisePath(const std::string& path) {
+std::optional<std::string> host::NormalisePath(const std::string& path) {
   if (path.empty()) return std::nullopt;
   std::string absolute = path;
   if (path[0] != '/') {
@@ -53,10 +53,10 @@ std::optional<std::string> __CFNormalisePath(const std::string& path) {
   return normalised;
 }
 
-CFURLRef __CFURLCreateWithPOSIXPath(const char* path, Boolean isDirectory) {
-  if (path == nullptr || !__CFIsValidUTF8(path)) return nullptr;
+CFURLRef host::URLCreateWithPOSIXPath(const char* path, Boolean isDirectory) {
+  if (path == nullptr || !host::IsValidUTF8(path)) return nullptr;
   try {
-    std::optional<std::string> normalised = __CFNormalisePath(path);
+    std::optional<std::string> normalised = host::NormalisePath(path);
     if (!normalised) return nullptr;
     return new __CFURL(std::move(*normalised), isDirectory != 0);
   } catch (const std::bad_alloc&) {
@@ -66,23 +66,23 @@ CFURLRef __CFURLCreateWithPOSIXPath(const char* path, Boolean isDirectory) {
 
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
                                        CFURLPathStyle pathStyle, Boolean isDirectory) {
-  const std::string* text = __CFStringGetUTF8(filePath);
+  const std::string* text = host::StringGetUTF8(filePath);
   if (text == nullptr || pathStyle != kCFURLPOSIXPathStyle) return nullptr;
-  return __CFURLCreateWithPOSIXPath(text->c_str(), isDirectory);
+  return host::URLCreateWithPOSIXPath(text->c_str(), isDirectory);
 }
 
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle pathStyle) {
-  auto* object = __CFCast<const __CFURL>(url, CFURLGetTypeID());
+  auto* object = host::Cast<const __CFURL>(url, CFURLGetTypeID());
   if (object == nullptr || pathStyle != kCFURLPOSIXPathStyle) return nullptr;
-  return __CFStringCreateWithUTF8(object->path);
+  return host::StringCreateWithUTF8(object->path);
 }
 
-const char* __CFURLGetPOSIXPath(CFURLRef url) {
-  auto* object = __CFCast<const __CFURL>(url, CFURLGetTypeID());
+const char* host::URLGetPOSIXPath(CFURLRef url) {
+  auto* object = host::Cast<const __CFURL>(url, CFURLGetTypeID());
   return object == nullptr ? nullptr : object->path.c_str();
 }
 
 Boolean CFURLHasDirectoryPath(CFURLRef url) {
-  auto* object = __CFCast<const __CFURL>(url, CFURLGetTypeID());
+  auto* object = host::Cast<const __CFURL>(url, CFURLGetTypeID());
   return object != nullptr && object->isDirectory;
 }

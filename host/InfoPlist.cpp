@@ -4,13 +4,13 @@
 #include "CheckedFile.h"
 #include "PropertyList.h"
 
-plist_t __CFReadInfoPlist(const std::string& bundlePath) {
+plist_t host::ReadInfoPlist(const std::string& bundlePath) {
   std::string bytes;
   std::string path = bundlePath + "/Contents/Info.plist";
   if (ReadCheckedFile(path.c_str(), kInfoPlistMaxBytes, bytes) != CheckedRead::kRead) {
     return nullptr;
   }
-  plist_t root = __CFParsePropertyList(bytes);
+  plist_t root = host::ParsePropertyList(bytes);
   if (root != nullptr && plist_get_node_type(root) != PLIST_DICT) {
     plist_free(root);
     return nullptr;

@@ -11,6 +11,10 @@
 // trips on, and that is checked apart).
 constexpr size_t kInfoPlistMaxBytes = 16 << 20;
 
+namespace host {
+
 // The Info.plist dictionary of the bundle folder (free it with plist_free);
 // null when it is missing, too big, too deep, malformed or not a dictionary.
-plist_t __CFReadInfoPlist(const std::string& bundlePath);
+plist_t ReadInfoPlist(const std::string& bundlePath);
+
+}  // namespace host

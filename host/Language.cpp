@@ -36,7 +36,7 @@ std::string UserLocale() {
 
 }  // namespace
 
-std::vector<std::string> __CFLanguageFolderNames(const std::string& language) {
+std::vector<std::string> host::LanguageFolderNames(const std::string& language) {
   std::vector<std::string> names;
   // "fr_FR.UTF-8@euro" → "fr_FR"; "fr-FR" is read the same way.
   std::string locale = language.substr(0, language.find_first_of(".@"));
@@ -55,11 +55,11 @@ std::vector<std::string> __CFLanguageFolderNames(const std::string& language) {
   return names;
 }
 
-std::vector<std::string> __CFLocalizationFolderNames(const std::string& developmentRegion) {
+std::vector<std::string> host::LocalizationFolderNames(const std::string& developmentRegion) {
   std::vector<std::string> names;
   for (const std::string& language : {UserLocale(), developmentRegion, std::string("English")}) {
     if (language.empty()) continue;
-    for (const std::string& name : __CFLanguageFolderNames(language)) AddUnique(names, name);
+    for (const std::string& name : host::LanguageFolderNames(language)) AddUnique(names, name);
   }
   return names;
 }

@@ -27,11 +27,11 @@ const char16_t kHighHalf[128] = {
 
 }  // namespace
 
-char32_t __CFMacRomanToUnicode(unsigned char byte) {
+char32_t host::MacRomanToUnicode(unsigned char byte) {
   return byte < 0x80 ? byte : kHighHalf[byte - 0x80];
 }
 
-bool __CFUnicodeToMacRoman(char32_t codePoint, unsigned char& byte) {
+bool host::UnicodeToMacRoman(char32_t codePoint, unsigned char& byte) {
   if (codePoint < 0x80) {
     byte = static_cast<unsigned char>(codePoint);
     return true;
@@ -45,9 +45,9 @@ bool __CFUnicodeToMacRoman(char32_t codePoint, unsigned char& byte) {
   return false;
 }
 
-std::string __CFMacRomanToUTF8(std::string_view bytes) {
+std::string host::MacRomanToUTF8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) __CFAppendUTF8(out, __CFMacRomanToUnicode(static_cast<unsigned char>(c)));
+  for (char c : bytes) host::AppendUTF8(out, host::MacRomanToUnicode(static_cast<unsigned char>(c)));
   return out;
 }

@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
+namespace host {
+
 // The Unicode code point of one Mac OS Roman byte (every byte has one).
-char32_t __CFMacRomanToUnicode(unsigned char byte);
+char32_t MacRomanToUnicode(unsigned char byte);
 // The Mac OS Roman byte of a code point; false when it has none.
-bool __CFUnicodeToMacRoman(char32_t codePoint, unsigned char& byte);
+bool UnicodeToMacRoman(char32_t codePoint, unsigned char& byte);
 // Mac OS Roman bytes as UTF-8.
-std::string __CFMacRomanToUTF8(std::string_view bytes);
+std::string MacRomanToUTF8(std::string_view bytes);
+
+}  // namespace host

@@ -28,11 +28,11 @@ bool CodeFromInfo(plist_t info, const char* key, UInt32& code) {
   const char* text = plist_get_string_ptr(node, &length);
   if (text == nullptr) return false;
   std::string_view utf8(text, static_cast<size_t>(length));
-  if (!__CFIsValidUTF8(utf8)) return false;
+  if (!host::IsValidUTF8(utf8)) return false;
   unsigned char bytes[4];
   size_t count = 0, offset = 0;
   while (offset < utf8.size()) {
-    if (count == 4 || !__CFUnicodeToMacRoman(__CFDecodeUTF8(utf8, offset), bytes[count])) {
+    if (count == 4 || !host::UnicodeToMacRoman(host::DecodeUTF8(utf8, offset), bytes[count])) {
       return false;
     }
     ++count;
@@ -44,7 +44,7 @@ bool CodeFromInfo(plist_t info, const char* key, UInt32& code) {
 
 }  // namespace
 
-bool __CFBundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* creator) {
+bool host::BundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* creator) {
   if (path == nullptr) return false;
   struct stat info;
   if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
@@ -53,7 +53,7 @@ bool __CFBundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* crea
   std::string contents = folder + "/Contents";
   if (stat(contents.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     bool haveType = false, haveCreator = false;
-    if (plist_t plist = __CFReadInfoPlist(folder)) {
+    if (plist_t plist = host::ReadInfoPlist(folder)) {
       haveType = CodeFromInfo(plist, "CFBundlePackageType", foundType);
       haveCreator = CodeFromInfo(plist, "CFBundleSignature", foundCreator);
       plist_free(plist);

@@ -261,7 +261,7 @@ class BinaryWalker {
 
 }  // namespace
 
-bool __CFPropertyListWithinLimits(std::string_view bytes, size_t maxDepth) {
+bool host::PropertyListWithinLimits(std::string_view bytes, size_t maxDepth) {
   if (StartsWith(bytes, "bplist")) {
     try {
       return BinaryWalker(bytes).Check(maxDepth);
@@ -272,18 +272,18 @@ bool __CFPropertyListWithinLimits(std::string_view bytes, size_t maxDepth) {
   return XMLWithinLimits(bytes, maxDepth);
 }
 
-bool __CFPropertyListTextAsUTF8(std::string_view bytes, std::string& utf8) {
+bool host::PropertyListTextAsUTF8(std::string_view bytes, std::string& utf8) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   utf8.clear();
   try {
     if (bytes.size() >= 2 &&
         ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
-      return __CFUTF16ToUTF8(bytes.substr(2), byte(0) == 0xFE, utf8);
+      return host::UTF16ToUTF8(bytes.substr(2), byte(0) == 0xFE, utf8);
     }
     // Without a byte-order mark, the NUL beside the first character (an
     // ASCII one, '<' or a blank, in any XML list) gives UTF-16 away.
     if (bytes.size() >= 2 && (byte(0) == 0) != (byte(1) == 0)) {
-      return __CFUTF16ToUTF8(bytes, byte(0) == 0, utf8);
+      return host::UTF16ToUTF8(bytes, byte(0) == 0, utf8);
     }
     if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
     utf8.assign(bytes);
@@ -294,16 +294,16 @@ bool __CFPropertyListTextAsUTF8(std::string_view bytes, std::string& utf8) {
   }
 }
 
-plist_t __CFParsePropertyList(std::string_view bytes) {
+plist_t host::ParsePropertyList(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
   std::string text;
   if (!StartsWith(bytes, "bplist")) {
     // libplist reads XML in UTF-8 alone, and not past a byte-order mark.
-    if (!__CFPropertyListTextAsUTF8(bytes, text)) return nullptr;
+    if (!host::PropertyListTextAsUTF8(bytes, text)) return nullptr;
     bytes = text;
   }
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
-  if (!__CFPropertyListWithinLimits(bytes)) return nullptr;
+  if (!host::PropertyListWithinLimits(bytes)) return nullptr;
   plist_t root = nullptr;
   auto length = static_cast<uint32_t>(bytes.size());
   if (StartsWith(bytes, "bplist00")) {

@@ -183,7 +183,7 @@ class OldStyleParser {
           } else if (code >= 0xDC00 && code <= 0xDFFF) {
             code = 0xFFFD;
           }
-          if (code != 0) __CFAppendUTF8(out, code);
+          if (code != 0) host::AppendUTF8(out, code);
           break;
         }
         default:
@@ -193,7 +193,7 @@ class OldStyleParser {
                  ++digits) {
               code = code * 8 + static_cast<char32_t>(text_[i_++] - '0');
             }
-            if (code != 0) __CFAppendUTF8(out, code);
+            if (code != 0) host::AppendUTF8(out, code);
           } else {
             out += escape;  // \" \\ \' and any other character stand for themselves
           }
@@ -208,7 +208,7 @@ class OldStyleParser {
 };
 
 bool ParsePropertyListTable(std::string_view bytes, StringsTable& table) {
-  plist_t root = __CFParsePropertyList(bytes);
+  plist_t root = host::ParsePropertyList(bytes);
   if (root == nullptr) return false;
   bool complete = plist_get_node_type(root) == PLIST_DICT;
   if (complete) {
@@ -220,7 +220,7 @@ bool ParsePropertyListTable(std::string_view bytes, StringsTable& table) {
       plist_dict_next_item(root, iterator, &key, &value);
       if (key == nullptr) break;
       std::unique_ptr<char, decltype(&free)> keyOwner(key, &free);
-      if (plist_get_node_type(value) != PLIST_STRING || !__CFIsValidUTF8(key)) {
+      if (plist_get_node_type(value) != PLIST_STRING || !host::IsValidUTF8(key)) {
         complete = false;
         continue;
       }
@@ -228,7 +228,7 @@ bool ParsePropertyListTable(std::string_view bytes, StringsTable& table) {
       const char* text = plist_get_string_ptr(value, &length);
       std::string_view bytes(text != nullptr ? text : "", text != nullptr ? length : 0);
       if (text == nullptr || bytes.find('\0') != std::string_view::npos ||
-          !__CFIsValidUTF8(bytes)) {
+          !host::IsValidUTF8(bytes)) {
         complete = false;
         continue;
       }
@@ -250,7 +250,7 @@ bool LooksLikePropertyList(std::string_view text) {
 
 }  // namespace
 
-bool __CFParseStringsTable(std::string_view bytes, StringsTable& table) {
+bool host::ParseStringsTable(std::string_view bytes, StringsTable& table) {
   try {
     if (bytes.size() > kStringsTableMaxBytes) return false;
     std::string text;
@@ -263,11 +263,11 @@ bool __CFParseStringsTable(std::string_view bytes, StringsTable& table) {
     bool bareBE = bytes.size() >= 2 && byte(0) == 0 && byte(1) != 0;
     if (bomLE || bomBE || bareLE || bareBE) {
       std::string_view units = bomLE || bomBE ? bytes.substr(2) : bytes;
-      complete = __CFUTF16ToUTF8(units, bomBE || bareBE, text);
+      complete = host::UTF16ToUTF8(units, bomBE || bareBE, text);
     } else {
       if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
       if (LooksLikePropertyList(bytes)) return ParsePropertyListTable(bytes, table);
-      size_t valid = __CFValidUTF8Prefix(bytes);
+      size_t valid = host::ValidUTF8Prefix(bytes);
       complete = valid == bytes.size();
       text.assign(bytes.substr(0, valid));
     }

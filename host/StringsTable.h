@@ -13,6 +13,10 @@ using StringsTable = std::map<std::string, std::string>;
 // Files larger than this read as an empty table.
 constexpr size_t kStringsTableMaxBytes = 4 << 20;
 
+namespace host {
+
 // Parses the file's bytes into `table`. Malformed input stops the parse where
 // it goes wrong; what was read before stays. False when the parse stopped early.
-bool __CFParseStringsTable(std::string_view bytes, StringsTable& table);
+bool ParseStringsTable(std::string_view bytes, StringsTable& table);
+
+}  // namespace host

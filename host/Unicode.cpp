@@ -1,7 +1,7 @@
 // UTF-8 and UTF-16 conversions, strict about malformed input.
 #include "Unicode.h"
 
-size_t __CFUTF8SequenceLength(std::string_view bytes, size_t offset) {
+size_t host::UTF8SequenceLength(std::string_view bytes, size_t offset) {
   if (offset >= bytes.size()) return 0;
   auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   unsigned char lead = byte(offset);
@@ -26,21 +26,21 @@ size_t __CFUTF8SequenceLength(std::string_view bytes, size_t offset) {
   return 0;
 }
 
-size_t __CFValidUTF8Prefix(std::string_view bytes) {
+size_t host::ValidUTF8Prefix(std::string_view bytes) {
   size_t offset = 0;
   while (offset < bytes.size()) {
-    size_t length = __CFUTF8SequenceLength(bytes, offset);
+    size_t length = host::UTF8SequenceLength(bytes, offset);
     if (length == 0) break;
     offset += length;
   }
   return offset;
 }
 
-bool __CFIsValidUTF8(std::string_view bytes) {
-  return __CFValidUTF8Prefix(bytes) == bytes.size();
+bool host::IsValidUTF8(std::string_view bytes) {
+  return host::ValidUTF8Prefix(bytes) == bytes.size();
 }
 
-char32_t __CFDecodeUTF8(std::string_view bytes, size_t& offset) {
+char32_t host::DecodeUTF8(std::string_view bytes, size_t& offset) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   unsigned char lead = byte(offset);
   size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -57,15 +57,15 @@ char32_t __CFDecodeUTF8(std::string_view bytes, size_t& offset) {
   return value;
 }
 
-char32_t __CFDecodeUTF8Lenient(std::string_view bytes, size_t& offset) {
-  if (__CFUTF8SequenceLength(bytes, offset) == 0) {
+char32_t host::DecodeUTF8Lenient(std::string_view bytes, size_t& offset) {
+  if (host::UTF8SequenceLength(bytes, offset) == 0) {
     ++offset;
     return 0xFFFD;
   }
-  return __CFDecodeUTF8(bytes, offset);
+  return host::DecodeUTF8(bytes, offset);
 }
 
-void __CFAppendUTF8(std::string& out, char32_t c) {
+void host::AppendUTF8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -83,13 +83,13 @@ void __CFAppendUTF8(std::string& out, char32_t c) {
   }
 }
 
-size_t __CFCountCodePoints(std::string_view utf8) {
+size_t host::CountCodePoints(std::string_view utf8) {
   size_t count = 0;
   for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
 }
 
-size_t __CFCountUTF16Units(std::string_view utf8) {
+size_t host::CountUTF16Units(std::string_view utf8) {
   size_t count = 0;
   for (char c : utf8) {
     auto byte = static_cast<unsigned char>(c);
@@ -98,7 +98,7 @@ size_t __CFCountUTF16Units(std::string_view utf8) {
   return count;
 }
 
-bool __CFUTF16ToUTF8(std::string_view bytes, bool bigEndian, std::string& out) {
+bool host::UTF16ToUTF8(std::string_view bytes, bool bigEndian, std::string& out) {
   auto unit = [&](size_t i) -> char32_t {
     auto first = static_cast<unsigned char>(bytes[i]);
     auto second = static_cast<unsigned char>(bytes[i + 1]);
@@ -117,7 +117,7 @@ bool __CFUTF16ToUTF8(std::string_view bytes, bool bigEndian, std::string& out) {
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       return false;
     }
-    __CFAppendUTF8(out, c);
+    host::AppendUTF8(out, c);
   }
   return i == bytes.size();
 }

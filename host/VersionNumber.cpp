@@ -25,7 +25,7 @@ bool ReadNumber(std::string_view text, size_t& i, unsigned max, unsigned& value)
 
 }  // namespace
 
-UInt32 __CFPackVersionNumber(std::string_view text) {
+UInt32 host::PackVersionNumber(std::string_view text) {
   size_t i = 0;
   unsigned major, minor = 0, bugFix = 0;
   if (!ReadNumber(text, i, 99, major)) return 0;

@@ -6,5 +6,9 @@
 
 #include <string_view>
 
+namespace host {
+
 // 0 when the text has no such form.
-UInt32 __CFPackVersionNumber(std::string_view text);
+UInt32 PackVersionNumber(std::string_view text);
+
+}  // namespace host

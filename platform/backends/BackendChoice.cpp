@@ -42,7 +42,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 // The folder of loadable backends: the main bundle's Contents/PlugIns/.
 std::string PlugInsFolder() {
   CFURLRef url = CFBundleCopyBuiltInPlugInsURL(CFBundleGetMainBundle());
-  const char* path = url == nullptr ? nullptr : __CFURLGetPOSIXPath(url);
+  const char* path = url == nullptr ? nullptr : host::URLGetPOSIXPath(url);
   std::string folder = path == nullptr ? std::string() : std::string(path) + "/";
   if (url != nullptr) CFRelease(url);
   return folder;

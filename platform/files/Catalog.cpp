@@ -92,7 +92,7 @@ void NameToUnicode(const std::string& name, HFSUniStr255* out) {
       out->unicode[length++] = static_cast<UniChar>(code);
     }
   };
-  for (size_t offset = 0; offset < name.size();) put(__CFDecodeUTF8Lenient(name, offset));
+  for (size_t offset = 0; offset < name.size();) put(host::DecodeUTF8Lenient(name, offset));
   out->length = length;
 }
 

@@ -82,7 +82,7 @@ UInt32 GetWord(const UInt8* bytes) {
 
 std::string NormalizePath(const char* path) {
   if (path == nullptr) return {};
-  return __CFNormalisePath(path).value_or(std::string());
+  return host::NormalisePath(path).value_or(std::string());
 }
 
 std::string ParentPath(const std::string& path) {

@@ -7,12 +7,13 @@
 #include "Faults.h"
 #include "Faults.h"
 #include "files/FileTable.h"
+#include "CFURLInternal.h"
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
   if (url == nullptr || fsRef == nullptr) return false;
   // An injected failure stands for an item the file system cannot reach.
   if (FaultCheck("CFURLGetFSRef") != noErr) return false;
-  std::string path = NormalizePath(__CFURLGetPOSIXPath(url));
+  std::string path = NormalizePath(host::URLGetPOSIXPath(url));
   struct stat status;
   if (path.empty() || lstat(path.c_str(), &status) != 0) return false;
   FileRefMake(path, fsRef);
@@ -25,5 +26,5 @@ CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* fsRef) {
   if (!FileRefGetPath(fsRef, &path)) return nullptr;
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return nullptr;
-  return __CFURLCreateWithPOSIXPath(path.c_str(), S_ISDIR(status.st_mode));
+  return host::URLCreateWithPOSIXPath(path.c_str(), S_ISDIR(status.st_mode));
 }

@@ -5,7 +5,7 @@
 #include "CGImageObject.h"
 
 CGImage::CGImage(UInt8* rgba, size_t width, size_t height)
-    : __CFObject("CGImage"), rgba(rgba), width(width), height(height) {}
+    : host::Object("CGImage"), rgba(rgba), width(width), height(height) {}
 
 CGImage::~CGImage() {
   std::free(rgba);
@@ -16,12 +16,12 @@ std::string CGImage::Describe() const {
 }
 
 CFTypeID CGImageGetTypeID() {
-  static const CFTypeID sTypeID = __CFTypeIDForName("CGImage");
+  static const CFTypeID sTypeID = host::TypeIDForName("CGImage");
   return sTypeID;
 }
 
 static const CGImage* AsImage(CGImageRef image) {
-  return __CFCast<CGImage>(image, CGImageGetTypeID());
+  return host::Cast<CGImage>(image, CGImageGetTypeID());
 }
 
 size_t CGImageGetWidth(CGImageRef image) {
@@ -34,7 +34,7 @@ size_t CGImageGetHeight(CGImageRef image) {
   return object == nullptr ? 0 : object->height;
 }
 
-const UInt8* __CGImageGetRGBA(CGImageRef image) {
+const UInt8* imaging::ImageRGBA(CGImageRef image) {
   const CGImage* object = AsImage(image);
   return object == nullptr ? nullptr : object->rgba;
 }

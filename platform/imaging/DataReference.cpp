@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Faults.h"
+#include "CFURLInternal.h"
 
 OSErr QTNewDataReferenceFromCFURL(CFURLRef url, UInt32 flags, Handle* outDataRef,
                                   OSType* outDataRefType) {
@@ -13,7 +14,7 @@ OSErr QTNewDataReferenceFromCFURL(CFURLRef url, UInt32 flags, Handle* outDataRef
   if (url == nullptr || outDataRef == nullptr || outDataRefType == nullptr ||
       CFGetTypeID(url) != CFURLGetTypeID())
     return paramErr;
-  const char* path = __CFURLGetPOSIXPath(url);
+  const char* path = host::URLGetPOSIXPath(url);
   if (path == nullptr || path[0] != '/') return paramErr;
 
   Size length = static_cast<Size>(std::strlen(path)) + 1;

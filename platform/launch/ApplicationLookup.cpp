@@ -13,6 +13,7 @@
 #include "Faults.h"
 #include "files/FileTable.h"
 #include "files/Folders.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -94,11 +95,11 @@ OSStatus LSGetApplicationForInfo(OSType inType, OSType inCreator, CFStringRef in
   for (const std::string& bundle : bundles) {
     if (best != nullptr && !Precedes(bundle, *best)) continue;
     UInt32 type, creator;
-    if (!__CFBundleGetPackageInfoAtPath(bundle.c_str(), &type, &creator)) continue;
+    if (!host::BundleGetPackageInfoAtPath(bundle.c_str(), &type, &creator)) continue;
     if (!CodeMatches(inType, type) || !CodeMatches(inCreator, creator)) continue;
     if (outAppURL != nullptr) {
       // A path with no URL form cannot be reported as a URL.
-      CFURLRef url = __CFURLCreateWithPOSIXPath(bundle.c_str(), true);
+      CFURLRef url = host::URLCreateWithPOSIXPath(bundle.c_str(), true);
       if (url == nullptr) continue;
       CFRelease(url);
     }
@@ -106,7 +107,7 @@ OSStatus LSGetApplicationForInfo(OSType inType, OSType inCreator, CFStringRef in
   }
   if (best == nullptr) return kLSApplicationNotFoundErr;
   if (outAppURL != nullptr) {
-    *outAppURL = __CFURLCreateWithPOSIXPath(best->c_str(), true);
+    *outAppURL = host::URLCreateWithPOSIXPath(best->c_str(), true);
     if (*outAppURL == nullptr) return memFullErr;
   }
   if (outAppRef != nullptr) FileRefMake(*best, outAppRef);

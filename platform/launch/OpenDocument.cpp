@@ -16,6 +16,7 @@
 
 #include "Faults.h"
 #include "toolbox/Backend.h"
+#include "CFURLInternal.h"
 
 extern char** environ;
 
@@ -87,7 +88,7 @@ int StartDetached(const std::vector<std::string>& words) {
 OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL) {
   if (outLaunchedURL != nullptr) *outLaunchedURL = nullptr;
   if (OSStatus s = FaultCheck("LSOpenCFURLRef")) return s;
-  const char* path = inURL != nullptr ? __CFURLGetPOSIXPath(inURL) : nullptr;
+  const char* path = inURL != nullptr ? host::URLGetPOSIXPath(inURL) : nullptr;
   if (path == nullptr) return paramErr;
   if (CurrentBackend().OpenDocument(path)) return noErr;
   try {

@@ -31,7 +31,7 @@ bool StartsWith(const std::string& name, const std::u32string& typed) {
   size_t offset = 0;
   for (char32_t wanted : typed) {
     if (offset >= name.size()) return false;
-    if (Folded(__CFDecodeUTF8Lenient(name, offset)) != Folded(wanted)) return false;
+    if (Folded(host::DecodeUTF8Lenient(name, offset)) != Folded(wanted)) return false;
   }
   return true;
 }
@@ -156,7 +156,7 @@ bool ChooseSession::TypeAhead(char32_t c, Clock::time_point now) {
   mLastTyped = now;
   if (mTyped.empty() && (c == U'/' || c == U'~')) {
     std::string start;
-    __CFAppendUTF8(start, c);
+    host::AppendUTF8(start, c);
     OpenPath(start);
     return true;
   }
@@ -244,7 +244,7 @@ bool ChooseSession::Key(const KeyPress& key, Clock::time_point now) {
   if (Done()) return false;
   if (mFocus == Part::kPath) {
     if (key.IsText()) {
-      __CFAppendUTF8(mPath, key.character);
+      host::AppendUTF8(mPath, key.character);
       return true;
     }
     if (key.Is(KeyCode::kBackspace)) {

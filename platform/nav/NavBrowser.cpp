@@ -50,7 +50,7 @@ bool Describe(int folderFd, const std::string& folder, const char* name, NavItem
     std::string contents = item->name + "/Contents";
     struct stat inner;
     if (fstatat(folderFd, contents.c_str(), &inner, 0) == 0 && S_ISDIR(inner.st_mode))
-      __CFBundleGetPackageInfoAtPath(item->path.c_str(), &item->type, &item->creator);
+      host::BundleGetPackageInfoAtPath(item->path.c_str(), &item->type, &item->creator);
     item->isPackage = HasPackageExtension(item->name) || item->type != kUnknownType;
   }
   return true;

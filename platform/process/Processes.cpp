@@ -70,7 +70,7 @@ OSErr FillInformation(pid_t pid, ProcessInfoRec* info) {
   if (!ReadProcessFacts(pid, info->processName != nullptr, &facts)) return procNotFound;
   UInt32 type = kUnknown, creator = kUnknown;
   if (!facts.bundle.empty() &&
-      !__CFBundleGetPackageInfoAtPath(facts.bundle.c_str(), &type, &creator)) {
+      !host::BundleGetPackageInfoAtPath(facts.bundle.c_str(), &type, &creator)) {
     type = creator = kUnknown;
   }
   if (info->processAppSpec != nullptr) {

@@ -54,7 +54,7 @@ void InjectFault(const std::string& name, OSStatus status, int count, int skip) 
 }
 
 long LiveCFObjects(const char* typeName) {
-  return __CFLiveObjectCount(typeName);
+  return host::LiveObjectCount(typeName);
 }
 long EventRetains() {
   return CounterGet("event retains");

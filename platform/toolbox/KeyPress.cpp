@@ -71,9 +71,9 @@ bool ParseKeyName(const std::string& text, KeyPress* out) {
     if (number < 1 || number > 12 || name[1] == '0') return false;
     key = FunctionKey(number);
   }
-  if (key.code == KeyCode::kNone && !name.empty() && __CFIsValidUTF8(name)) {
+  if (key.code == KeyCode::kNone && !name.empty() && host::IsValidUTF8(name)) {
     size_t offset = 0;
-    char32_t character = __CFDecodeUTF8(name, offset);
+    char32_t character = host::DecodeUTF8(name, offset);
     if (offset != name.size() || character < 0x20 || character == 0x7F) return false;
     key = CharacterKey(character);
   }
@@ -102,7 +102,7 @@ std::string KeyName(const KeyPress& key) {
   if (key.code == KeyCode::kFunction) return name + "F" + std::to_string(key.function);
   if (key.code == KeyCode::kCharacter) {
     if (key.character == U' ') return name + "Space";
-    __CFAppendUTF8(name, key.character);
+    host::AppendUTF8(name, key.character);
     return name;
   }
   return name + "None";

@@ -4,6 +4,7 @@
 #include "toolbox/MenuModel.h"
 #include "toolbox/NibReader.h"
 #include "toolbox/WindowModel.h"
+#include "CFURLInternal.h"
 
 struct OpaqueIBNibRef {
   NibDocument document;
@@ -27,7 +28,7 @@ OSStatus CreateNibReference(CFStringRef nibName, IBNibRef* outNibRef) {
   if (url == nullptr) return kIBCarbonRuntimeCantFindNibFile;
   auto* nib = new OpaqueIBNibRef;
   std::string why;
-  bool read = ReadNibFile(__CFURLGetPOSIXPath(url), &nib->document, &why);
+  bool read = ReadNibFile(host::URLGetPOSIXPath(url), &nib->document, &why);
   CFRelease(url);
   if (!read) {
     delete nib;

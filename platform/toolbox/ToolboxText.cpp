@@ -14,7 +14,7 @@ std::string ToolboxText(const char* key) {
     return text;
   }
   CFStringRef found = CFBundleCopyLocalizedString(bundle, name, name, CFSTR("Toolbox"));
-  if (const std::string* utf8 = __CFStringGetUTF8(found)) text = *utf8;
+  if (const std::string* utf8 = host::StringGetUTF8(found)) text = *utf8;
   if (found != nullptr) CFRelease(found);
   CFRelease(name);
   return text;

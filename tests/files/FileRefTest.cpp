@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/FileTests.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(FileRefTest, RoundTripsBetweenPathsURLsAndReferences) {
 
     CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &ref);
     ASSERT_NE(url, nullptr);
-    EXPECT_STREQ(__CFURLGetPOSIXPath(url), item.path.c_str());
+    EXPECT_STREQ(host::URLGetPOSIXPath(url), item.path.c_str());
     EXPECT_EQ(CFURLHasDirectoryPath(url), item.isFolder);
     FSRef again;
     ASSERT_TRUE(CFURLGetFSRef(url, &again));
@@ -80,7 +81,7 @@ TEST_F(FileRefTest, WhatTheFileSystemCannotReachHasNoReference) {
   EXPECT_EQ(
       FSPathMakeRef(reinterpret_cast<const UInt8*>((scratch / "none").c_str()), &ref, nullptr),
       fnfErr);
-  CFURLRef url = __CFURLCreateWithPOSIXPath((scratch / "none").c_str(), false);
+  CFURLRef url = host::URLCreateWithPOSIXPath((scratch / "none").c_str(), false);
   ASSERT_NE(url, nullptr);
   EXPECT_FALSE(CFURLGetFSRef(url, &ref));
   CFRelease(url);

@@ -21,7 +21,7 @@ class PlatformTest : public ::testing::Test {
   void SetUp() override { descriptors_ = CounterGet("descriptors"); }
   void TearDown() override {
     FaultClearAll();
-    EXPECT_EQ(__CFLiveObjectCount(nullptr), 0) << "still live: " << __CFLiveObjectSummary();
+    EXPECT_EQ(host::LiveObjectCount(nullptr), 0) << "still live: " << host::LiveObjectSummary();
     EXPECT_EQ(CounterGet("descriptors"), descriptors_);
   }
 

@@ -18,7 +18,7 @@
 class FrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    __CFBundleSetMainBundleForTesting(UPDATE_BUNDLE);
+    host::BundleSetMainBundleForTesting(UPDATE_BUNDLE);
     testplane::StartHeadless("");
     mBaseline = testplane::LiveCFObjects();
   }
@@ -29,7 +29,7 @@ class FrameworkTest : public ::testing::Test {
     EXPECT_EQ(testplane::InstalledHandlers(), 0) << testplane::LiveSummary();
     EXPECT_EQ(testplane::LiveWindows(), 0);
     EXPECT_EQ(testplane::LiveCFObjects(), mBaseline) << testplane::LiveSummary();
-    __CFBundleSetMainBundleForTesting(nullptr);
+    host::BundleSetMainBundleForTesting(nullptr);
   }
 
   long mBaseline = 0;

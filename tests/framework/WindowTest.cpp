@@ -5,6 +5,7 @@
 #include "FrameworkTest.h"
 #include "events/EventModel.h"
 #include "toolbox/MenuModel.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ std::vector<std::string> gCalls;
 class RecordingWindow : public TWindow {
  public:
   RecordingWindow(const char* window = "MainWindow", const char* nib = "Update")
-      : TWindow(__CFStringMakeConstantString(window), __CFStringMakeConstantString(nib)) {}
+      : TWindow(host::StringMakeConstantString(window), host::StringMakeConstantString(nib)) {}
   ~RecordingWindow() override { gCalls.push_back("destroyed"); }
   void Draw() override { gCalls.push_back("draw"); }
   void Activated() override { gCalls.push_back("activated"); }
@@ -210,7 +211,7 @@ TEST_F(WindowTest, TextSettersRefuseWhatIsNoString) {
   ASSERT_EQ(GetControlByID(window.mWindow, &okID, &button), noErr);
   ASSERT_EQ(GetControlByID(window.mWindow, &welcomeID, &text), noErr);
 
-  CFURLRef url = __CFURLCreateWithPOSIXPath("/tmp", true);
+  CFURLRef url = host::URLCreateWithPOSIXPath("/tmp", true);
   CFStringRef notAString = reinterpret_cast<CFStringRef>(url);
   EXPECT_EQ(SetWindowTitleWithCFString(window.mWindow, notAString), paramErr);
   EXPECT_EQ(SetControlTitleWithCFString(button, notAString), paramErr);

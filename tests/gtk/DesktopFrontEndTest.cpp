@@ -10,6 +10,8 @@
 
 #include "gtk/DesktopRun.h"
 #include "support/GameBundle.h"
+#include "CFURLInternal.h"
+#include "imaging/CGImageObject.h"
 
 namespace gtk_test {
 namespace {
@@ -74,7 +76,7 @@ Picture ReadPng(const fs::path& path) {
 // The splash picture as the updater decodes it, with the toolbox's importer.
 CGImageRef DecodeSplash() {
   std::string path = std::string(UPDATE_BUNDLE) + "/Contents/Resources/Splash.jpg";
-  CFURLRef url = __CFURLCreateWithPOSIXPath(path.c_str(), false);
+  CFURLRef url = host::URLCreateWithPOSIXPath(path.c_str(), false);
   Handle dataRef = nullptr;
   OSType dataRefType = 0;
   GraphicsImportComponent importer = nullptr;
@@ -133,7 +135,7 @@ TEST_F(DesktopFrontEnd, MainWindowShowsTheNibWithTheToolboxTexts) {
   ASSERT_NE(splash, nullptr);
   ASSERT_EQ(CGImageGetWidth(splash), 440u);
   ASSERT_EQ(CGImageGetHeight(splash), 180u);
-  const UInt8* pixels = __CGImageGetRGBA(splash);
+  const UInt8* pixels = imaging::ImageRGBA(splash);
   long differing = 0;
   for (int y = 0; y < 180; ++y) {
     for (int x = 0; x < 440; ++x) {

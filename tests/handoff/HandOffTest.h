@@ -56,11 +56,11 @@ class HandOffTest : public ::testing::Test {
     testplane::Reset();
     EXPECT_EQ(testplane::LiveCFObjects(), mBaseline) << testplane::LiveSummary();
     EXPECT_EQ(testplane::Count("descriptors"), 0);
-    __CFBundleSetMainBundleForTesting(nullptr);
+    host::BundleSetMainBundleForTesting(nullptr);
     RemoveDirectory();
   }
   void UseMainBundle(const fs::path& bundle, const std::string& script = "") {
-    __CFBundleSetMainBundleForTesting(bundle.c_str());
+    host::BundleSetMainBundleForTesting(bundle.c_str());
     testplane::StartHeadless(script);
   }
   OSStatus HandOff(const std::string& path) {

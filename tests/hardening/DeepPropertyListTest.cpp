@@ -13,6 +13,7 @@
 #include "InfoPlist.h"
 #include "PropertyList.h"
 #include "StringsTable.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ class DeepPropertyListTest : public HardeningTest, public ::testing::WithParamIn
     WriteFile(scratch.path() + "/Game.app/Contents/Info.plist", info);
     WriteFile(scratch.path() + "/Game.app/Contents/Resources/English.lproj/Localizable.strings",
               strings);
-    CFURLRef url = __CFURLCreateWithPOSIXPath((scratch.path() + "/Game.app").c_str(), true);
+    CFURLRef url = host::URLCreateWithPOSIXPath((scratch.path() + "/Game.app").c_str(), true);
     CFBundleRef bundle = CFBundleCreate(nullptr, url);
     CFRelease(url);
     return bundle;
@@ -122,7 +123,7 @@ TEST_P(DeepPropertyListTest, TooDeepReadsAsAbsent) {
   std::string info = Deep(c.form, "CFBundleVersion", "1.0.6", c.depth);
   std::string strings = Deep(c.form, "Greeting", "Hello", c.depth);
 
-  plist_t parsed = __CFParsePropertyList(info);
+  plist_t parsed = host::ParsePropertyList(info);
   EXPECT_EQ(parsed != nullptr, c.readable);
   if (parsed != nullptr) plist_free(parsed);
 

@@ -12,6 +12,7 @@
 #include "CFBundleInternal.h"
 #include "HostTest.h"
 #include "support/PropertyListForms.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ std::string MakeBundle(const std::string& root, const std::string& infoPlist) {
 }
 
 CFBundleRef OpenBundle(const std::string& path) {
-  CFURLRef url = __CFURLCreateWithPOSIXPath(path.c_str(), true);
+  CFURLRef url = host::URLCreateWithPOSIXPath(path.c_str(), true);
   CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
   CFRelease(url);
   return bundle;
@@ -97,10 +98,10 @@ TEST_F(BundleTest, InfoPlistInBothForms) {
     EXPECT_EQ(CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("Missing")), nullptr);
     CFTypeRef count = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("Count"));
     ASSERT_NE(count, nullptr);
-    EXPECT_STREQ(__CFTypeNameForID(CFGetTypeID(count)), "CFNumber");
+    EXPECT_STREQ(host::TypeNameForID(CFGetTypeID(count)), "CFNumber");
     CFTypeRef list = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("List"));
     ASSERT_NE(list, nullptr);
-    EXPECT_STREQ(__CFTypeNameForID(CFGetTypeID(list)), "CFArray");
+    EXPECT_STREQ(host::TypeNameForID(CFGetTypeID(list)), "CFArray");
     CFStringRef described = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %@"), count, list);
     EXPECT_EQ(Text(described), "3 (one, false)");
     CFRelease(described);
@@ -152,7 +153,7 @@ TEST_F(BundleTest, InfoPlistInEveryForm) {
     EXPECT_EQ(CFBundleGetVersionNumber(bundle), 0x01068000u);
     CFRelease(bundle);
     UInt32 type = 0, creator = 0;
-    EXPECT_TRUE(__CFBundleGetPackageInfoAtPath(path.c_str(), &type, &creator));
+    EXPECT_TRUE(host::BundleGetPackageInfoAtPath(path.c_str(), &type, &creator));
     EXPECT_EQ(creator, static_cast<UInt32>('Vlmr'));
   }
 }
@@ -326,7 +327,7 @@ TEST_F(BundleTest, ResourceLookup) {
       continue;
     }
     ASSERT_NE(url, nullptr) << Text(c.name);
-    EXPECT_EQ(__CFURLGetPOSIXPath(url), resources + *c.found);
+    EXPECT_EQ(host::URLGetPOSIXPath(url), resources + *c.found);
     EXPECT_EQ(CFURLHasDirectoryPath(url), c.directory) << *c.found;
     CFRelease(url);
   }
@@ -360,15 +361,15 @@ TEST_F(BundleTest, PackageTypeAndCreator) {
   };
   for (const Case& c : cases) {
     UInt32 type = 0, creator = 0;
-    EXPECT_TRUE(__CFBundleGetPackageInfoAtPath((root + "/" + c.folder).c_str(), &type, &creator))
+    EXPECT_TRUE(host::BundleGetPackageInfoAtPath((root + "/" + c.folder).c_str(), &type, &creator))
         << c.folder;
     EXPECT_EQ(type, c.type) << c.folder;
     EXPECT_EQ(creator, c.creator) << c.folder;
   }
   UInt32 type, creator;
   WriteFile(root + "/file", "x");
-  EXPECT_FALSE(__CFBundleGetPackageInfoAtPath((root + "/file").c_str(), &type, &creator));
-  EXPECT_FALSE(__CFBundleGetPackageInfoAtPath((root + "/absent").c_str(), &type, &creator));
+  EXPECT_FALSE(host::BundleGetPackageInfoAtPath((root + "/file").c_str(), &type, &creator));
+  EXPECT_FALSE(host::BundleGetPackageInfoAtPath((root + "/absent").c_str(), &type, &creator));
 }
 
 TEST_F(BundleTest, HostileInfoPlistsReadAsAbsent) {
@@ -389,21 +390,21 @@ TEST_F(BundleTest, HostileInfoPlistsReadAsAbsent) {
     EXPECT_EQ(CFBundleGetIdentifier(bundle), nullptr);
     CFRelease(bundle);
     UInt32 type, creator;
-    EXPECT_TRUE(__CFBundleGetPackageInfoAtPath(path.c_str(), &type, &creator));
+    EXPECT_TRUE(host::BundleGetPackageInfoAtPath(path.c_str(), &type, &creator));
     EXPECT_EQ(type, 0x3F3F3F3Fu);
   }
 }
 
 TEST_F(BundleTest, MainBundleForTestingIsImmortal) {
   std::string path = MakeBundle(scratch_.path(), InfoPlist(false));
-  __CFBundleSetMainBundleForTesting(path.c_str());
+  host::BundleSetMainBundleForTesting(path.c_str());
   CFBundleRef main = CFBundleGetMainBundle();
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(CFBundleGetMainBundle(), main);
   EXPECT_EQ(CFBundleGetVersionNumber(main), 0x01066002u);
   CFRelease(main);  // does nothing
   EXPECT_EQ(Text(CFBundleGetIdentifier(main)), "com.example.velmara");
-  __CFBundleSetMainBundleForTesting(nullptr);
+  host::BundleSetMainBundleForTesting(nullptr);
   EXPECT_NE(CFBundleGetMainBundle(), main);
 }
 
@@ -413,7 +414,7 @@ TEST(MainBundleProbe, Report) {
   if (out == nullptr) GTEST_SKIP() << "only run from MainBundleIsTheExecutablesBundle";
   CFBundleRef main = CFBundleGetMainBundle();
   CFURLRef url = main != nullptr ? CFBundleCopyBundleURL(main) : nullptr;
-  WriteFile(out, url != nullptr ? __CFURLGetPOSIXPath(url) : "<none>");
+  WriteFile(out, url != nullptr ? host::URLGetPOSIXPath(url) : "<none>");
   CFRelease(url);
 }
 

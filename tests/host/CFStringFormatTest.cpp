@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "HostTest.h"
+#include "CFURLInternal.h"
 
 namespace {
 
 using FormatTest = HostTest;
 
 std::optional<std::string> Format(const char* format, const std::vector<CFFormatArgument>& args) {
-  CFStringRef string = __CFStringCreateWithFormatArguments(
-      nullptr, nullptr, __CFStringMakeConstantString(format), args.empty() ? nullptr : args.data(),
+  CFStringRef string = host::StringCreateWithFormatArguments(
+      nullptr, nullptr, host::StringMakeConstantString(format), args.empty() ? nullptr : args.data(),
       static_cast<CFIndex>(args.size()));
   if (string == nullptr) return std::nullopt;
   std::string text = CFStringGetCStringPtr(string, kCFStringEncodingUTF8);
@@ -96,7 +97,7 @@ TEST_F(FormatTest, VariadicFormIsTyped) {
 }
 
 TEST_F(FormatTest, ObjectsDescribeThemselves) {
-  CFURLRef url = __CFURLCreateWithPOSIXPath("/tmp/x", true);
+  CFURLRef url = host::URLCreateWithPOSIXPath("/tmp/x", true);
   CFStringRef string = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("<%@>"), url);
   ASSERT_NE(string, nullptr);
   EXPECT_STREQ(CFStringGetCStringPtr(string, kCFStringEncodingUTF8), "<file:///tmp/x/>");

@@ -105,7 +105,7 @@ TEST_F(StringTest, ConstantsAreSharedImmortalAndUncounted) {
   EXPECT_EQ(CFGetTypeID(a), CFStringGetTypeID());
 
   CFStringRef made = CFStringCreateWithCString(nullptr, "Problem", kCFStringEncodingUTF8);
-  EXPECT_EQ(__CFLiveObjectCount("CFString"), 1);
+  EXPECT_EQ(host::LiveObjectCount("CFString"), 1);
   EXPECT_TRUE(CFStringEqual(a, made));
   EXPECT_EQ(CFGetRetainCount(made), 1);
   CFRetain(made);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "HostTest.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST_F(URLTest, PathsAreMadeAbsoluteAndNormalised) {
     EXPECT_TRUE(CFURLHasDirectoryPath(url));
     CFStringRef out = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
     EXPECT_STREQ(CFStringGetCStringPtr(out, kCFStringEncodingUTF8), c.out.c_str()) << c.in;
-    EXPECT_STREQ(__CFURLGetPOSIXPath(url), c.out.c_str());
+    EXPECT_STREQ(host::URLGetPOSIXPath(url), c.out.c_str());
     CFRelease(out);
     CFRelease(url);
     CFRelease(in);
@@ -40,13 +41,13 @@ TEST_F(URLTest, RefusesWhatHasNoFileURL) {
             nullptr);
   EXPECT_EQ(CFURLCreateWithFileSystemPath(nullptr, nullptr, kCFURLPOSIXPathStyle, false), nullptr);
   EXPECT_EQ(CFURLCreateWithFileSystemPath(nullptr, CFSTR("/a"), 1, false), nullptr);
-  EXPECT_EQ(__CFURLCreateWithPOSIXPath("/tmp/caf\xE9", false), nullptr);  // Latin-1 bytes
-  CFURLRef file = __CFURLCreateWithPOSIXPath("/tmp/caf\xC3\xA9", false);
+  EXPECT_EQ(host::URLCreateWithPOSIXPath("/tmp/caf\xE9", false), nullptr);  // Latin-1 bytes
+  CFURLRef file = host::URLCreateWithPOSIXPath("/tmp/caf\xC3\xA9", false);
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(CFURLHasDirectoryPath(file));
   EXPECT_EQ(CFURLCopyFileSystemPath(file, 1), nullptr);
   // A string is no URL.
-  EXPECT_EQ(__CFURLGetPOSIXPath(reinterpret_cast<CFURLRef>(CFSTR("/x"))), nullptr);
+  EXPECT_EQ(host::URLGetPOSIXPath(reinterpret_cast<CFURLRef>(CFSTR("/x"))), nullptr);
   CFRelease(file);
 }
 

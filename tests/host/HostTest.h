@@ -17,7 +17,7 @@
 class HostTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    EXPECT_EQ(__CFLiveObjectCount(nullptr), 0) << "still live: " << __CFLiveObjectSummary();
+    EXPECT_EQ(host::LiveObjectCount(nullptr), 0) << "still live: " << host::LiveObjectSummary();
   }
 };
 

@@ -62,11 +62,11 @@ std::vector<std::vector<uint16_t>> Chain(size_t depth) {
 }
 
 TEST(PropertyList, XMLNestingLimit) {
-  plist_t shallow = __CFParsePropertyList(NestedXML(kPropertyListMaxDepth));
+  plist_t shallow = host::ParsePropertyList(NestedXML(kPropertyListMaxDepth));
   ASSERT_NE(shallow, nullptr);
   plist_free(shallow);
-  EXPECT_EQ(__CFParsePropertyList(NestedXML(kPropertyListMaxDepth + 1)), nullptr);
-  EXPECT_EQ(__CFParsePropertyList(NestedXML(100000)), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(NestedXML(kPropertyListMaxDepth + 1)), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(NestedXML(100000)), nullptr);
 }
 
 TEST(PropertyList, XMLScanIsNotFooledByCommentsOrEmptyElements) {
@@ -74,7 +74,7 @@ TEST(PropertyList, XMLScanIsNotFooledByCommentsOrEmptyElements) {
   std::string wide = "<?xml version=\"1.0\"?><plist><array>";
   for (int i = 0; i < 2000; ++i) wide += "<dict/><array/>";
   wide += "</array></plist>";
-  plist_t parsed = __CFParsePropertyList(wide);
+  plist_t parsed = host::ParsePropertyList(wide);
   ASSERT_NE(parsed, nullptr);
   EXPECT_EQ(plist_array_get_size(parsed), 4000u);
   plist_free(parsed);
@@ -83,31 +83,31 @@ TEST(PropertyList, XMLScanIsNotFooledByCommentsOrEmptyElements) {
   std::string closers;
   for (size_t i = 0; i < 600; ++i) closers += "</dict>";
   hidden.insert(hidden.find("<dict>") + 6, "<!-- " + closers + " -->");
-  EXPECT_FALSE(__CFPropertyListWithinLimits(hidden));
-  EXPECT_FALSE(__CFPropertyListWithinLimits("<plist><dict><!-- never closed"));
-  EXPECT_FALSE(__CFPropertyListWithinLimits("<!DOCTYPE plist [ <!ENTITY a \"b\"> ]><plist/>"));
+  EXPECT_FALSE(host::PropertyListWithinLimits(hidden));
+  EXPECT_FALSE(host::PropertyListWithinLimits("<plist><dict><!-- never closed"));
+  EXPECT_FALSE(host::PropertyListWithinLimits("<!DOCTYPE plist [ <!ENTITY a \"b\"> ]><plist/>"));
 }
 
 TEST(PropertyList, BinaryGraphsAreWalkedBeforeParsing) {
-  plist_t fine = __CFParsePropertyList(BinaryArrays(Chain(kPropertyListMaxDepth)));
+  plist_t fine = host::ParsePropertyList(BinaryArrays(Chain(kPropertyListMaxDepth)));
   ASSERT_NE(fine, nullptr);
   plist_free(fine);
-  EXPECT_EQ(__CFParsePropertyList(BinaryArrays(Chain(kPropertyListMaxDepth + 1))), nullptr);
-  EXPECT_EQ(__CFParsePropertyList(BinaryArrays(Chain(20000))), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(BinaryArrays(Chain(kPropertyListMaxDepth + 1))), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(BinaryArrays(Chain(20000))), nullptr);
 
   // A cycle, and a reference past the object table.
-  EXPECT_EQ(__CFParsePropertyList(BinaryArrays({{1}, {0}})), nullptr);
-  EXPECT_EQ(__CFParsePropertyList(BinaryArrays({{0}})), nullptr);
-  EXPECT_EQ(__CFParsePropertyList(BinaryArrays({{7}})), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(BinaryArrays({{1}, {0}})), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(BinaryArrays({{0}})), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(BinaryArrays({{7}})), nullptr);
 
   // Forty levels that each reference the next twice expand to 2^40 nodes.
   std::vector<std::vector<uint16_t>> doubling;
   for (uint16_t i = 0; i < 40; ++i) doubling.push_back({uint16_t(i + 1), uint16_t(i + 1)});
   doubling.push_back({});
-  EXPECT_EQ(__CFParsePropertyList(BinaryArrays(doubling)), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(BinaryArrays(doubling)), nullptr);
 
   // Shared objects are fine while the expansion stays small.
-  plist_t shared = __CFParsePropertyList(BinaryArrays({{1, 1, 1}, {}}));
+  plist_t shared = host::ParsePropertyList(BinaryArrays({{1, 1, 1}, {}}));
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(plist_array_get_size(shared), 3u);
   plist_free(shared);
@@ -127,24 +127,24 @@ TEST(PropertyList, BinaryStringsWithNULAreRefused) {
                static_cast<char>(bytes.size());
     return bytes + offsets + trailer;
   };
-  plist_t fine = __CFParsePropertyList(withString("\x52ok"));
+  plist_t fine = host::ParsePropertyList(withString("\x52ok"));
   ASSERT_NE(fine, nullptr);
   plist_free(fine);
-  EXPECT_EQ(__CFParsePropertyList(withString(std::string("\x52o\0", 3))), nullptr);
-  EXPECT_EQ(__CFParsePropertyList(withString(std::string("\x61\0\0", 3))), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(withString(std::string("\x52o\0", 3))), nullptr);
+  EXPECT_EQ(host::ParsePropertyList(withString(std::string("\x61\0\0", 3))), nullptr);
 }
 
 TEST(PropertyList, TruncatedAndCorruptBinaryIsRefused) {
   std::string good = BinaryArrays(Chain(5));
   for (size_t size = 0; size < good.size(); ++size) {
-    plist_t parsed = __CFParsePropertyList(good.substr(0, size));
+    plist_t parsed = host::ParsePropertyList(good.substr(0, size));
     if (parsed != nullptr) plist_free(parsed);
   }
   for (size_t at = 8; at < good.size(); ++at) {
     for (unsigned char value : {0x00, 0x0F, 0x7F, 0xAF, 0xDF, 0xFF}) {
       std::string bad = good;
       bad[at] = static_cast<char>(value);
-      plist_t parsed = __CFParsePropertyList(bad);
+      plist_t parsed = host::ParsePropertyList(bad);
       if (parsed != nullptr) plist_free(parsed);
     }
   }

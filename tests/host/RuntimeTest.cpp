@@ -9,8 +9,8 @@
 
 namespace {
 
-struct Widget : __CFObject {
-  explicit Widget(bool* freed) : __CFObject("TestWidget"), freed_(freed) {}
+struct Widget : host::Object {
+  explicit Widget(bool* freed) : host::Object("TestWidget"), freed_(freed) {}
   ~Widget() override { *freed_ = true; }
   bool* freed_;
 };
@@ -20,10 +20,10 @@ using RuntimeTest = HostTest;
 TEST_F(RuntimeTest, ObjectsOfOtherFoldersAreCountedAndFreed) {
   bool freed = false;
   auto* widget = new Widget(&freed);
-  EXPECT_EQ(__CFLiveObjectCount("TestWidget"), 1);
-  EXPECT_EQ(__CFLiveObjectSummary(), "TestWidget=1");
-  EXPECT_STREQ(__CFTypeNameForID(CFGetTypeID(widget)), "TestWidget");
-  EXPECT_EQ(__CFTypeIDForName("TestWidget"), CFGetTypeID(widget));
+  EXPECT_EQ(host::LiveObjectCount("TestWidget"), 1);
+  EXPECT_EQ(host::LiveObjectSummary(), "TestWidget=1");
+  EXPECT_STREQ(host::TypeNameForID(CFGetTypeID(widget)), "TestWidget");
+  EXPECT_EQ(host::TypeIDForName("TestWidget"), CFGetTypeID(widget));
   CFRetain(widget);
   CFRelease(widget);
   EXPECT_FALSE(freed);
@@ -32,8 +32,8 @@ TEST_F(RuntimeTest, ObjectsOfOtherFoldersAreCountedAndFreed) {
 
   bool immortalFreed = false;
   auto* immortal = new Widget(&immortalFreed);
-  __CFMakeImmortal(immortal);
-  EXPECT_EQ(__CFLiveObjectCount("TestWidget"), 0);
+  host::MakeImmortal(immortal);
+  EXPECT_EQ(host::LiveObjectCount("TestWidget"), 0);
   CFRelease(immortal);
   EXPECT_FALSE(immortalFreed);
   delete immortal;  // a test may; the count stays right

@@ -27,7 +27,7 @@ TEST(StringsTable, OldStyleTextWithCommentsAndEscapes) {
       "bare.key-1_x = value2;\n"
       "\"caf\xC3\xA9\" = \"raw UTF-8\";\n";
   StringsTable table;
-  EXPECT_TRUE(__CFParseStringsTable(text, table));
+  EXPECT_TRUE(host::ParseStringsTable(text, table));
   EXPECT_EQ(table["Problem"], "There was a problem.");
   EXPECT_EQ(table["MinimumOS"], "Needs 10.5.5");
   EXPECT_EQ(table["Escapes"], "q\" b\\ n\n t\t r\r u\xC3\xA9 U\xE2\x82\xAC oA p\xF0\x9F\x98\x80");
@@ -43,7 +43,7 @@ TEST(StringsTable, EncodingsByByteOrderMark) {
   for (const std::string& bytes : {UTF16(entry, false), UTF16(entry, true),
                                    std::string("\xEF\xBB\xBF\"Key\" = \"") + expected + "\";"}) {
     StringsTable table;
-    EXPECT_TRUE(__CFParseStringsTable(bytes, table));
+    EXPECT_TRUE(host::ParseStringsTable(bytes, table));
     EXPECT_EQ(table["Key"], expected);
   }
 }
@@ -56,7 +56,7 @@ TEST(StringsTable, XMLPropertyListDictionary) {
       "  <key>Number</key><integer>3</integer>\n"
       "</dict></plist>\n";
   StringsTable table;
-  __CFParseStringsTable(xml, table);
+  host::ParseStringsTable(xml, table);
   EXPECT_EQ(table["InfoText"], "Choose & go");
   EXPECT_EQ(table.count("Number"), 0u);  // only strings make entries
 }
@@ -81,7 +81,7 @@ TEST(StringsTable, MalformedInputKeepsWhatCameBefore) {
   };
   for (const Case& c : cases) {
     StringsTable table;
-    EXPECT_FALSE(__CFParseStringsTable(c.bytes, table)) << c.bytes;
+    EXPECT_FALSE(host::ParseStringsTable(c.bytes, table)) << c.bytes;
     EXPECT_EQ(table.size(), c.kept) << c.bytes;
     if (c.kept) {
       EXPECT_EQ(table["a"], "1");
@@ -93,7 +93,7 @@ TEST(StringsTable, OversizeFileIsAnEmptyTable) {
   std::string big = "\"a\" = \"1\";\n";
   big += std::string(kStringsTableMaxBytes, ' ');
   StringsTable table;
-  EXPECT_FALSE(__CFParseStringsTable(big, table));
+  EXPECT_FALSE(host::ParseStringsTable(big, table));
   EXPECT_TRUE(table.empty());
 }
 

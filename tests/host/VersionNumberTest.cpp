@@ -55,7 +55,7 @@ TEST(VersionNumber, Table) {
       {"-1", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(__CFPackVersionNumber(c.text), c.packed) << '"' << c.text << '"';
+    EXPECT_EQ(host::PackVersionNumber(c.text), c.packed) << '"' << c.text << '"';
   }
 }
 

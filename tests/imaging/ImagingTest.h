@@ -16,7 +16,7 @@ class ImagingTest : public ::testing::Test {
     FaultClearAll();
     EXPECT_EQ(CounterGet("handles"), 0);
     EXPECT_EQ(CounterGet("components"), 0);
-    EXPECT_EQ(__CFLiveObjectCount("CGImage"), 0);
+    EXPECT_EQ(host::LiveObjectCount("CGImage"), 0);
   }
 
   ScratchFolder scratch;

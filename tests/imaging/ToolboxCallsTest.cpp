@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "ImagingTest.h"
+#include "CFURLInternal.h"
+#include "imaging/CGImageObject.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ TEST_F(ImagingTest, HandlesKeepTheirSizeAndAreCounted) {
 }
 
 CFURLRef UrlFor(const std::string& path) {
-  return __CFURLCreateWithPOSIXPath(path.c_str(), false);
+  return host::URLCreateWithPOSIXPath(path.c_str(), false);
 }
 
 TEST_F(ImagingTest, DataReferenceHoldsThePath) {
@@ -107,7 +109,7 @@ TEST_F(ImagingTest, ImporterMakesImagesUntilClosed) {
   ASSERT_EQ(GraphicsImportCreateCGImage(importer, &first, 0), noErr);
   ASSERT_EQ(GraphicsImportCreateCGImage(importer, &second, 1), noErr);
   EXPECT_NE(first, second);
-  EXPECT_EQ(__CFLiveObjectCount("CGImage"), 2);
+  EXPECT_EQ(host::LiveObjectCount("CGImage"), 2);
   EXPECT_EQ(GraphicsImportCreateCGImage(importer, nullptr, 0), paramErr);
 
   EXPECT_EQ(CloseComponent(importer), noErr);
@@ -131,13 +133,13 @@ TEST_F(ImagingTest, ImagesAreCoreFoundationObjects) {
   EXPECT_EQ(CGImageRetain(image), image);
   EXPECT_EQ(CFGetRetainCount(image), 2);
   CGImageRelease(image);
-  EXPECT_EQ(__CFLiveObjectCount("CGImage"), 1);
+  EXPECT_EQ(host::LiveObjectCount("CGImage"), 1);
   CFRelease(image);
 
   CGImageRelease(nullptr);
   EXPECT_EQ(CGImageRetain(nullptr), nullptr);
   EXPECT_EQ(CGImageGetWidth(nullptr), 0u);
-  EXPECT_EQ(__CGImageGetRGBA(nullptr), nullptr);
+  EXPECT_EQ(imaging::ImageRGBA(nullptr), nullptr);
 }
 
 TEST_F(ImagingTest, InjectedFaultsAnswerTheirStatusAndLeaveNothing) {

@@ -86,7 +86,7 @@ class InProcess : public ::testing::TestWithParam<Case> {
   }
   void TearDown() override {
     testplane::Reset();
-    __CFBundleSetMainBundleForTesting(nullptr);
+    host::BundleSetMainBundleForTesting(nullptr);
     unsetenv("TOOLBOX_APPLICATIONS");
     unsetenv("TOOLBOX_SYSTEM_VERSION");
     std::error_code ignored;
@@ -116,7 +116,7 @@ TEST_P(InProcess, KeysGiveWhatTheTableSays) {
   setenv("TOOLBOX_APPLICATIONS", (root / "Applications").c_str(), 1);
   setenv("HOME", root.c_str(), 1);
   if (test.start == Start::kOldSystemWarning) setenv("TOOLBOX_SYSTEM_VERSION", "0x1055", 1);
-  __CFBundleSetMainBundleForTesting(UPDATE_BUNDLE);
+  host::BundleSetMainBundleForTesting(UPDATE_BUNDLE);
   testplane::StartHeadless(script);
   char name[] = "Update";
   char* argv[] = {name, nullptr};

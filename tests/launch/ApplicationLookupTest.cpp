@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "files/FileTests.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class ApplicationLookupTest : public PlatformTest {
     }
     UInt8 path[4096];
     EXPECT_EQ(FSRefMakePath(&ref, path, sizeof path), noErr);
-    EXPECT_STREQ(__CFURLGetPOSIXPath(url), reinterpret_cast<char*>(path));
+    EXPECT_STREQ(host::URLGetPOSIXPath(url), reinterpret_cast<char*>(path));
     EXPECT_TRUE(CFURLHasDirectoryPath(url));
     CFRelease(url);
     return reinterpret_cast<char*>(path);

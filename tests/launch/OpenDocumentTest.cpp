@@ -9,6 +9,7 @@
 
 #include "toolbox/Backend.h"
 #include "files/FileTests.h"
+#include "CFURLInternal.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string WaitForFile(const std::string& path) {
 }
 
 OSStatus Open(const std::string& path) {
-  CFURLRef url = __CFURLCreateWithPOSIXPath(path.c_str(), true);
+  CFURLRef url = host::URLCreateWithPOSIXPath(path.c_str(), true);
   EXPECT_NE(url, nullptr);
   CFURLRef launched = reinterpret_cast<CFURLRef>(1);
   OSStatus status = LSOpenCFURLRef(url, &launched);

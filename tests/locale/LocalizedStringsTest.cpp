@@ -203,7 +203,7 @@ std::vector<Language> Languages() {
     if (entry.path().extension() != ".lproj" || !fs::exists(strings)) continue;
     Language language;
     language.name = entry.path().stem().string();
-    language.parsedWhole = __CFParseStringsTable(ReadFile(strings), language.table);
+    language.parsedWhole = host::ParseStringsTable(ReadFile(strings), language.table);
     languages.push_back(std::move(language));
   }
   std::sort(languages.begin(), languages.end(),

@@ -57,7 +57,7 @@ class ChooseSessionTest : public ::testing::Test {
                    Clock::time_point at = Clock::now()) {
     std::string_view rest = text;
     for (size_t offset = 0; offset < rest.size();) {
-      KeyPress key = CharacterKey(__CFDecodeUTF8(rest, offset));
+      KeyPress key = CharacterKey(host::DecodeUTF8(rest, offset));
       session.Key(key, at);
     }
   }

@@ -70,7 +70,7 @@ class RulesTest : public ::testing::Test {
                        "<key>CFBundleDevelopmentRegion</key><string>English</string>"
                        "</dict></plist>");
     support::WriteFile(mScratch / "Test.app/Contents/Resources/Test.nib", kNib);
-    __CFBundleSetMainBundleForTesting((mScratch / "Test.app").c_str());
+    host::BundleSetMainBundleForTesting((mScratch / "Test.app").c_str());
     testplane::StartHeadless("");
     ASSERT_EQ(CreateNibReference(CFSTR("Test"), &mNib), noErr);
     ASSERT_EQ(SetMenuBarFromNib(mNib, CFSTR("MenuBar")), noErr);
@@ -84,7 +84,7 @@ class RulesTest : public ::testing::Test {
     testplane::Reset();
     EXPECT_EQ(testplane::InstalledHandlers(), 0) << testplane::LiveSummary();
     EXPECT_EQ(testplane::LiveWindows(), 0);
-    __CFBundleSetMainBundleForTesting(nullptr);
+    host::BundleSetMainBundleForTesting(nullptr);
   }
 
   // A window of the nib, shown, with its focus advanced as a window of the

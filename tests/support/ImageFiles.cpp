@@ -1,4 +1,6 @@
 #include "support/ImageFiles.h"
+#include "CFURLInternal.h"
+#include "imaging/CGImageObject.h"
 
 #include <png.h>
 #include <stdlib.h>
@@ -202,7 +204,7 @@ std::string ScratchFolder::Write(const std::string& name, const Bytes& bytes) co
 
 ImportResult ImportFile(const std::string& path) {
   ImportResult result;
-  CFURLRef url = __CFURLCreateWithPOSIXPath(path.c_str(), false);
+  CFURLRef url = host::URLCreateWithPOSIXPath(path.c_str(), false);
   Handle dataRef = nullptr;
   OSType dataRefType = 0;
   GraphicsImportComponent importer = nullptr;
@@ -221,7 +223,7 @@ ImportResult ImportFile(const std::string& path) {
 }
 
 Rgba PixelAt(CGImageRef image, size_t x, size_t y) {
-  const UInt8* p = __CGImageGetRGBA(image) + (y * CGImageGetWidth(image) + x) * 4;
+  const UInt8* p = imaging::ImageRGBA(image) + (y * CGImageGetWidth(image) + x) * 4;
   return {p[0], p[1], p[2], p[3]};
 }
 

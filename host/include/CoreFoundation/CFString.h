@@ -17,8 +17,10 @@ enum {
 CFTypeID CFStringGetTypeID();
 
 // A string constant that lives for the whole process; releasing it does nothing.
-CFStringRef __CFStringMakeConstantString(const char* utf8);
-#define CFSTR(text) __CFStringMakeConstantString("" text "")
+namespace host {
+CFStringRef StringMakeConstantString(const char* utf8);
+}  // namespace host
+#define CFSTR(text) ::host::StringMakeConstantString("" text "")
 
 // Null when the bytes are not valid in the encoding.
 CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* text,
@@ -73,18 +75,20 @@ struct CFFormatArgument {
 // %@ (a Core Foundation object), %% and positional forms such as %1$s. Null
 // when the format asks for an argument that was not given, or when a
 // conversion does not fit the kind of its argument.
-CFStringRef __CFStringCreateWithFormatArguments(CFAllocatorRef allocator,
-                                                CFDictionaryRef formatOptions, CFStringRef format,
-                                                const CFFormatArgument* arguments, CFIndex count);
+namespace host {
+CFStringRef StringCreateWithFormatArguments(CFAllocatorRef allocator, CFDictionaryRef formatOptions,
+                                            CFStringRef format, const CFFormatArgument* arguments,
+                                            CFIndex count);
+}  // namespace host
 
 template <class... Arguments>
 CFStringRef CFStringCreateWithFormat(CFAllocatorRef allocator, CFDictionaryRef formatOptions,
                                      CFStringRef format, Arguments... arguments) {
   if constexpr (sizeof...(Arguments) == 0) {
-    return __CFStringCreateWithFormatArguments(allocator, formatOptions, format, nullptr, 0);
+    return host::StringCreateWithFormatArguments(allocator, formatOptions, format, nullptr, 0);
   } else {
     const CFFormatArgument list[] = {CFFormatArgument(arguments)...};
-    return __CFStringCreateWithFormatArguments(allocator, formatOptions, format, list,
+    return host::StringCreateWithFormatArguments(allocator, formatOptions, format, list,
                                                sizeof...(Arguments));
   }
 }

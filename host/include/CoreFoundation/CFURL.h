@@ -16,8 +16,4 @@ CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef fil
                                        CFURLPathStyle pathStyle, Boolean isDirectory);
 // The absolute path, without a trailing '/' (but for the root itself).
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle pathStyle);
-// The path's bytes, NUL-terminated, valid while the URL lives.
-const char* __CFURLGetPOSIXPath(CFURLRef url);
-// A URL straight from path bytes; null when they are not valid UTF-8.
-CFURLRef __CFURLCreateWithPOSIXPath(const char* path, Boolean isDirectory);
 Boolean CFURLHasDirectoryPath(CFURLRef url);

@@ -22,7 +22,7 @@ void NameTheProgram() {
   if (g_get_prgname() != nullptr) return;
   CFTypeRef name =
       CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), CFSTR("CFBundleExecutable"));
-  const std::string* text = __CFStringGetUTF8(static_cast<CFStringRef>(name));
+  const std::string* text = host::StringGetUTF8(static_cast<CFStringRef>(name));
   if (text != nullptr && !text->empty()) g_set_prgname(text->c_str());
 }
 
@@ -31,7 +31,7 @@ void SetIcon() {
   CFURLRef url =
       CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("AppIcon.png"), nullptr, nullptr);
   if (url == nullptr) return;
-  if (const char* icon = __CFURLGetPOSIXPath(url))
+  if (const char* icon = host::URLGetPOSIXPath(url))
     gtk_window_set_default_icon_from_file(icon, nullptr);
   CFRelease(url);
 }

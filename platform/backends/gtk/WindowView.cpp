@@ -9,6 +9,7 @@
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
 #include "toolbox/Input.h"
+#include "imaging/CGImageObject.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ cairo_surface_t* SurfaceOfImage(CGImageRef image) {
   if (image == nullptr) return nullptr;
   int width = static_cast<int>(CGImageGetWidth(image));
   int height = static_cast<int>(CGImageGetHeight(image));
-  const UInt8* rgba = __CGImageGetRGBA(image);
+  const UInt8* rgba = imaging::ImageRGBA(image);
   if (width <= 0 || height <= 0 || rgba == nullptr) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -141,7 +141,7 @@ void HeadlessBackend::Keys(const ScriptStep& step, Take take) {
     return;
   }
   std::string_view text = step.argument;
-  for (size_t offset = 0; offset < text.size();) take(CharacterKey(__CFDecodeUTF8(text, offset)));
+  for (size_t offset = 0; offset < text.size();) take(CharacterKey(host::DecodeUTF8(text, offset)));
 }
 
 static std::string ButtonTitle(ControlRef control) {

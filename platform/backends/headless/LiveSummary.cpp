@@ -4,7 +4,7 @@
 #include "Counters.h"
 
 std::string LiveSummary() {
-  std::string summary = __CFLiveObjectSummary();
+  std::string summary = host::LiveObjectSummary();
   for (const char* name : {"event retains", "nib references", "handlers", "windows", "dialogs",
                            "components", "handles", "descriptors"}) {
     if (long count = CounterGet(name)) {

@@ -90,7 +90,7 @@ bool ParsePath(const std::string& text, std::string* path) {
 
 // Text a user can type: well-formed UTF-8 without control characters.
 bool IsTypable(const std::string& text) {
-  if (text.empty() || !__CFIsValidUTF8(text)) return false;
+  if (text.empty() || !host::IsValidUTF8(text)) return false;
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7F) return false;
   }

@@ -14,7 +14,7 @@ std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = __CFUTF8SequenceLength(text, i);
+    size_t length = host::UTF8SequenceLength(text, i);
     if (length > 1) {
       out.append(text, i, length);
       i += length;

@@ -17,7 +17,7 @@ CellRect CellRect::Intersect(const CellRect& other) const {
 std::wstring DecodeUtf8(const std::string& text) {
   std::wstring out;
   for (size_t offset = 0; offset < text.size();)
-    out.push_back(static_cast<wchar_t>(__CFDecodeUTF8Lenient(text, offset)));
+    out.push_back(static_cast<wchar_t>(host::DecodeUTF8Lenient(text, offset)));
   return out;
 }
 

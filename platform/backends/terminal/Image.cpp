@@ -7,6 +7,7 @@
 
 #include "backends/terminal/Layout.h"
 #include "backends/terminal/Screen.h"
+#include "imaging/CGImageObject.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ const Sampling* Sample(CGImageRef image, int columns, int rows) {
   Sampling& sampling = Cache()[image][{columns, rows}];
   if (sampling.halves.empty()) {
     if (Cache()[image].size() == 1) CGImageRetain(image);
-    const UInt8* pixels = __CGImageGetRGBA(image);
+    const UInt8* pixels = imaging::ImageRGBA(image);
     size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
     sampling.columns = columns;
     sampling.rows = rows;

@@ -11,6 +11,3 @@ size_t CGImageGetWidth(CGImageRef image);
 size_t CGImageGetHeight(CGImageRef image);
 CGImageRef CGImageRetain(CGImageRef image);
 void CGImageRelease(CGImageRef image);
-// Pixels as 8-bit RGBA, row after row, width * 4 bytes a row; valid while
-// the image lives. For the backends that draw it.
-const UInt8* __CGImageGetRGBA(CGImageRef image);
