@@ -1,3 +1,4 @@
+// The application object: its start from a nib and its command dispatch.
 #include "TApplication.h"
 
 #include "TCarbonEvent.h"

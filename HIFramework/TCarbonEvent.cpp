@@ -1,3 +1,4 @@
+// The event wrapper: holding an event and reading and writing its parameters.
 #include "TCarbonEvent.h"
 
 TCarbonEvent::TCarbonEvent(EventRef inEvent) : mEvent(inEvent) {

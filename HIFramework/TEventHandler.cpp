@@ -1,3 +1,4 @@
+// The handler base: lazy installation, registration and the one delivery procedure.
 #include "TEventHandler.h"
 
 #include "TCarbonEvent.h"

@@ -1,3 +1,4 @@
+// The nib owner: opening a nib reference and taking menu bars and windows from it.
 #include "TNib.h"
 
 TNib::TNib() : mNibRef(nullptr) {}

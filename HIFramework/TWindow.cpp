@@ -1,3 +1,4 @@
+// The window class: creation from a nib, the window and command dispatch, closing.
 #include "TWindow.h"
 
 #include "TCarbonEvent.h"

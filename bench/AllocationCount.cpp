@@ -1,3 +1,4 @@
+// The counting operator new and the interposed malloc family.
 #include "AllocationCount.h"
 
 #include <atomic>

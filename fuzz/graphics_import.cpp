@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Scratch.h"
 #include "CFURLInternal.h"
+#include "Scratch.h"
 #include "imaging/CGImageObject.h"
 
 // Keeps the pixel reads from being optimized away.

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "Scratch.h"
 #include "CFURLInternal.h"
+#include "Scratch.h"
 
 namespace {
 

@@ -199,7 +199,8 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
         CFStringRef value = host::StringCreateWithUTF8(entry->second);
         if (value == nullptr) return InfoValue(bundle, *name);
         // The main bundle lives for the process: so do its values.
-        if (bundle->immortal) host::MakeImmortal(const_cast<__CFString*>(static_cast<const __CFString*>(value)));
+        if (bundle->immortal)
+          host::MakeImmortal(const_cast<__CFString*>(static_cast<const __CFString*>(value)));
         return bundle->localizedInfo.emplace(*name, value).first->second;
       }
     }

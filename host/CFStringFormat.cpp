@@ -367,8 +367,10 @@ class Formatter {
 
 }  // namespace
 
-CFStringRef host::StringCreateWithFormatArguments(CFAllocatorRef, CFDictionaryRef, CFStringRef format,
-                                                const CFFormatArgument* arguments, CFIndex count) {
+CFStringRef host::StringCreateWithFormatArguments(CFAllocatorRef, CFDictionaryRef,
+                                                  CFStringRef format,
+                                                  const CFFormatArgument* arguments,
+                                                  CFIndex count) {
   const std::string* text = host::StringGetUTF8(format);
   if (text == nullptr) return nullptr;
   try {

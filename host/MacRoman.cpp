@@ -48,6 +48,7 @@ bool host::UnicodeToMacRoman(char32_t codePoint, unsigned char& byte) {
 std::string host::MacRomanToUTF8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) host::AppendUTF8(out, host::MacRomanToUnicode(static_cast<unsigned char>(c)));
+  for (char c : bytes)
+    host::AppendUTF8(out, host::MacRomanToUnicode(static_cast<unsigned char>(c)));
   return out;
 }

@@ -2,7 +2,6 @@
 #include "backends/BackendChoice.h"
 
 #include <CoreFoundation/CoreFoundation.h>
-
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -14,9 +13,9 @@
 #include <vector>
 
 #include "CFURLInternal.h"
-#include "toolbox/Backend.h"
 #include "backends/ModuleInterface.h"
 #include "backends/headless/HeadlessBackend.h"
+#include "toolbox/Backend.h"
 
 namespace {
 

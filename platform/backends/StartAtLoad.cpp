@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "toolbox/Backend.h"
 #include "backends/BackendChoice.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "backends/headless/LiveSummary.h"
+#include "toolbox/Backend.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The application's event target.
 #include "events/ApplicationTarget.h"
 
 EventTargetRef GetApplicationEventTarget() {

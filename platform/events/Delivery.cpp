@@ -1,3 +1,4 @@
+// The walk of one delivery over handlers, standard handlers and parents.
 #include "events/Delivery.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// Installing, extending and removing event handlers.
 #include <algorithm>
 
 #include "Counters.h"

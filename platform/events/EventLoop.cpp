@@ -1,3 +1,4 @@
+// The application event loop and its quitting.
 #include "toolbox/Backend.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Event targets and the serials that find them while they live.
 #include <unordered_map>
 
 #include "Counters.h"

@@ -1,3 +1,4 @@
+// Events: making, retaining and releasing them, and their parameters.
 #include <algorithm>
 #include <cstring>
 

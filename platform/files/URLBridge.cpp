@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "Faults.h"
+#include "CFURLInternal.h"
 #include "Faults.h"
 #include "files/FileTable.h"
-#include "CFURLInternal.h"
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
   if (url == nullptr || fsRef == nullptr) return false;

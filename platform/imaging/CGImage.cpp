@@ -1,3 +1,4 @@
+// Images: the object behind CGImageRef and its pixels.
 #include <CoreFoundation/CFBase.h>
 
 #include <cstdlib>

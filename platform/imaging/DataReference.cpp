@@ -1,10 +1,11 @@
+// Data references to files, for the graphics importers.
 #include "DataReference.h"
 
 #include <cstring>
 #include <new>
 
-#include "Faults.h"
 #include "CFURLInternal.h"
+#include "Faults.h"
 
 OSErr QTNewDataReferenceFromCFURL(CFURLRef url, UInt32 flags, Handle* outDataRef,
                                   OSType* outDataRefType) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "CFBundleInternal.h"
+#include "CFURLInternal.h"
 #include "Faults.h"
 #include "files/FileTable.h"
 #include "files/Folders.h"
-#include "CFURLInternal.h"
 
 namespace {
 

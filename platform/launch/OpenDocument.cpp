@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "CFURLInternal.h"
 #include "Faults.h"
 #include "toolbox/Backend.h"
-#include "CFURLInternal.h"
 
 extern char** environ;
 

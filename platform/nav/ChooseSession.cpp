@@ -348,7 +348,8 @@ ChooseSession::Choice ChooseSession::ChooseItemAt(const std::string& path, std::
     }
     long index = mBrowser.Find(route[i]);
     const NavItem* item = index < 0 ? nullptr : &mBrowser.items[static_cast<size_t>(index)];
-    bool opens = item != nullptr && item->isFolder && !(item->isPackage && mBrowser.supportPackages);
+    bool opens =
+        item != nullptr && item->isFolder && !(item->isPackage && mBrowser.supportPackages);
     if (!opens || !Activate(static_cast<size_t>(index))) {
       *name = route[i];
       return Choice::kCannotOpen;

@@ -6,9 +6,9 @@
 
 #include "Counters.h"
 #include "Faults.h"
-#include "toolbox/Backend.h"
 #include "nav/ChooseSession.h"
 #include "nav/NavDialogModel.h"
+#include "toolbox/Backend.h"
 
 static std::string Text(CFStringRef string) {
   const char* text =

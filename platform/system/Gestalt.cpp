@@ -1,3 +1,4 @@
+// Gestalt: the system version the program sees.
 #include <Carbon/Gestalt.h>
 
 #include <cstdlib>

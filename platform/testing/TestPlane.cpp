@@ -1,3 +1,4 @@
+// The test plane: the scripted user in process, faults and counters for tests.
 #include "testing/TestPlane.h"
 
 #include <algorithm>

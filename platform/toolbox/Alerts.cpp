@@ -1,9 +1,9 @@
 // Standard alerts: what CreateStandardAlert makes, and its modal run.
 #include "Counters.h"
 #include "Faults.h"
-#include "toolbox/Backend.h"
 #include "toolbox/AlertModel.h"
 #include "toolbox/AlertSession.h"
+#include "toolbox/Backend.h"
 #include "toolbox/ToolboxText.h"
 
 const char* AlertTypeName(AlertType type) {

@@ -1,3 +1,4 @@
+// The backend of this process, and its silent default.
 #include "toolbox/Backend.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Controls: texts, titles, commands and image views.
 #include <cstring>
 
 #include "Faults.h"

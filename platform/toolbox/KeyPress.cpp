@@ -13,13 +13,20 @@ struct Named {
 };
 
 constexpr Named kNames[] = {
-    {"Return", KeyCode::kReturn},     {"Escape", KeyCode::kEscape},
-    {"Tab", KeyCode::kTab},           {"BackTab", KeyCode::kBackTab},
-    {"Up", KeyCode::kUp},             {"Down", KeyCode::kDown},
-    {"Left", KeyCode::kLeft},         {"Right", KeyCode::kRight},
-    {"Home", KeyCode::kHome},         {"End", KeyCode::kEnd},
-    {"PageUp", KeyCode::kPageUp},     {"PageDown", KeyCode::kPageDown},
-    {"Backspace", KeyCode::kBackspace}, {"Delete", KeyCode::kDelete},
+    {"Return", KeyCode::kReturn},
+    {"Escape", KeyCode::kEscape},
+    {"Tab", KeyCode::kTab},
+    {"BackTab", KeyCode::kBackTab},
+    {"Up", KeyCode::kUp},
+    {"Down", KeyCode::kDown},
+    {"Left", KeyCode::kLeft},
+    {"Right", KeyCode::kRight},
+    {"Home", KeyCode::kHome},
+    {"End", KeyCode::kEnd},
+    {"PageUp", KeyCode::kPageUp},
+    {"PageDown", KeyCode::kPageDown},
+    {"Backspace", KeyCode::kBackspace},
+    {"Delete", KeyCode::kDelete},
 };
 
 bool TakePrefix(std::string& name, const char* prefix) {

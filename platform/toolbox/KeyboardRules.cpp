@@ -1,9 +1,10 @@
 // What a key does outside a modal session: the menus' keys first, then the
 // front window's focused control, then the window's own keys.
+#include "toolbox/KeyboardRules.h"
+
 #include "toolbox/Backend.h"
 #include "toolbox/Focus.h"
 #include "toolbox/Input.h"
-#include "toolbox/KeyboardRules.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/WindowModel.h"
 
@@ -16,7 +17,8 @@ bool MenuKey(const KeyPress& key, OSStatus* status) {
   for (auto& menu : MenuBar()) {
     for (size_t i = 0; i < menu->items.size(); ++i) {
       const MenuItem& item = menu->items[i];
-      if (item.separator || item.keyEquivalent == 0 || char32_t(item.keyEquivalent) != key.character)
+      if (item.separator || item.keyEquivalent == 0 ||
+          char32_t(item.keyEquivalent) != key.character)
         continue;
       *status = InputChooseMenuItem(menu.get(), static_cast<MenuItemIndex>(i + 1));
       if (*status != noErr) CurrentBackend().Beep();

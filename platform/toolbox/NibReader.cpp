@@ -1,3 +1,4 @@
+// Reading a nib's XML into menu bars and window descriptions.
 #include "toolbox/NibReader.h"
 
 #include <pugixml.hpp>

@@ -1,10 +1,10 @@
 // Nib references: reading a nib, and the menu bars and windows made from it.
+#include "CFURLInternal.h"
 #include "Counters.h"
 #include "Faults.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/NibReader.h"
 #include "toolbox/WindowModel.h"
-#include "CFURLInternal.h"
 
 struct OpaqueIBNibRef {
   NibDocument document;

@@ -1,3 +1,4 @@
+// The toolbox's standard handlers of windows and of the application.
 #include "toolbox/StandardHandlers.h"
 
 #include "events/ApplicationTarget.h"

@@ -1,3 +1,4 @@
+// Views: the tree under a window's root, and finding views by ID.
 #include "Counters.h"
 #include "Faults.h"
 #include "toolbox/WindowModel.h"

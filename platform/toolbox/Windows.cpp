@@ -1,3 +1,4 @@
+// Windows: the list front to back, showing, hiding, activation, properties.
 #include <algorithm>
 #include <cstring>
 

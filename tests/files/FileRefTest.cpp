@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "files/FileTests.h"
 #include "CFURLInternal.h"
+#include "files/FileTests.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // disposal.
 #include <algorithm>
 
+#include "CFURLInternal.h"
 #include "FrameworkTest.h"
 #include "events/EventModel.h"
 #include "toolbox/MenuModel.h"
-#include "CFURLInternal.h"
 
 namespace {
 

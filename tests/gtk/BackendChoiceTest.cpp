@@ -28,7 +28,8 @@ TEST(DesktopModule, ShippedModuleCarriesNoTestHooks) {
   if (!fs::exists(kModule)) GTEST_SKIP() << "the desktop front end was not built (no GTK 3)";
   // The hooks read their script from this setting; only the test copy has them.
   std::string shipped = ReadFile(kModule);
-  std::string testing = ReadFile(std::string(UPDATE_TEST_BUNDLE) + "/Contents/PlugIns/libgtkbackend.so");
+  std::string testing =
+      ReadFile(std::string(UPDATE_TEST_BUNDLE) + "/Contents/PlugIns/libgtkbackend.so");
   EXPECT_EQ(shipped.find("TOOLBOX_GTK_TEST_SCRIPT"), std::string::npos);
   EXPECT_NE(testing.find("TOOLBOX_GTK_TEST_SCRIPT"), std::string::npos);
 }

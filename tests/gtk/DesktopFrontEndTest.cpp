@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gtk/DesktopRun.h"
-#include "support/GameBundle.h"
 #include "CFURLInternal.h"
+#include "gtk/DesktopRun.h"
 #include "imaging/CGImageObject.h"
+#include "support/GameBundle.h"
 
 namespace gtk_test {
 namespace {
@@ -194,16 +194,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, DesktopAlert,
 
 TEST_F(DesktopFrontEnd, OneButtonAlertGoesWithItsCloseBoxAndEscape) {
   // The About box has one button: its close box and Escape answer it.
-  DesktopResult run = Run("menu-item About Velmara Update\ndump\nclose\ndump\n"
-                          "menu-item About Velmara Update\nkey Escape\ndump\nclick Quit\n");
+  DesktopResult run =
+      Run("menu-item About Velmara Update\ndump\nclose\ndump\n"
+          "menu-item About Velmara Update\nkey Escape\ndump\nclick Quit\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(run.Count("window \"\" modal"), 1) << run.Text();
   EXPECT_EQ(run.Count(kMainWindow), 3) << run.Text();
 }
 
 TEST_F(DesktopFrontEnd, FrenchToolboxTexts) {
-  DesktopResult run = Run("dump\nkey Return\ndump\nkey Escape\nclick Quitter\n",
-                          {{"LANG", "fr_FR.UTF-8"}});
+  DesktopResult run =
+      Run("dump\nkey Return\ndump\nkey Escape\nclick Quitter\n", {{"LANG", "fr_FR.UTF-8"}});
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> window = run.Window("window \"Mise \u00e0 jour de Velmara\"");
   ASSERT_GE(window.size(), 1u) << run.Text();

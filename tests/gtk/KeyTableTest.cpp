@@ -21,8 +21,8 @@ const std::string kModule = std::string(UPDATE_TEST_BUNDLE) + "/Contents/PlugIns
 // The toolbox's keys as GTK writes accelerators.
 std::string GtkKey(const std::string& name) {
   static const std::map<std::string, std::string> kNames = {
-      {"BackTab", "<Shift>ISO_Left_Tab"}, {"PageUp", "Page_Up"},      {"PageDown", "Page_Down"},
-      {"Backspace", "BackSpace"},         {"Space", "space"},         {"Alt+Up", "<Alt>Up"}};
+      {"BackTab", "<Shift>ISO_Left_Tab"}, {"PageUp", "Page_Up"}, {"PageDown", "Page_Down"},
+      {"Backspace", "BackSpace"},         {"Space", "space"},    {"Alt+Up", "<Alt>Up"}};
   auto found = kNames.find(name);
   if (found != kNames.end()) return found->second;
   if (name.rfind("Ctrl+", 0) == 0) return "<Control>" + std::string(1, std::tolower(name[5]));
@@ -69,7 +69,8 @@ Seen Read(const std::vector<std::string>& dump) {
       seen.front = Front::kMenu;
       seen.menu = Quoted(line, 0);
     }
-    if (line == "  button \"Enclosing Folder\"" || line == "  button \"Enclosing Folder\" disabled") {
+    if (line == "  button \"Enclosing Folder\"" ||
+        line == "  button \"Enclosing Folder\" disabled") {
       inBar = true;
       continue;
     }
@@ -88,8 +89,8 @@ Seen Read(const std::vector<std::string>& dump) {
         continue;
       }
       if (focus) {
-        seen.focus = seen.front == Front::kChoose ? (title == "Cancel" ? "cancel" : "choose")
-                                                  : title;
+        seen.focus =
+            seen.front == Front::kChoose ? (title == "Cancel" ? "cancel" : "choose") : title;
       }
       continue;
     }

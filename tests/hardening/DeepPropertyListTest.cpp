@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "CFURLInternal.h"
 #include "Hardening.h"
 #include "InfoPlist.h"
 #include "PropertyList.h"
 #include "StringsTable.h"
-#include "CFURLInternal.h"
 
 namespace {
 

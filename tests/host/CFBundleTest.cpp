@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "CFBundleInternal.h"
+#include "CFURLInternal.h"
 #include "HostTest.h"
 #include "support/PropertyListForms.h"
-#include "CFURLInternal.h"
 
 namespace {
 

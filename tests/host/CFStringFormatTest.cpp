@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "HostTest.h"
 #include "CFURLInternal.h"
+#include "HostTest.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ using FormatTest = HostTest;
 
 std::optional<std::string> Format(const char* format, const std::vector<CFFormatArgument>& args) {
   CFStringRef string = host::StringCreateWithFormatArguments(
-      nullptr, nullptr, host::StringMakeConstantString(format), args.empty() ? nullptr : args.data(),
-      static_cast<CFIndex>(args.size()));
+      nullptr, nullptr, host::StringMakeConstantString(format),
+      args.empty() ? nullptr : args.data(), static_cast<CFIndex>(args.size()));
   if (string == nullptr) return std::nullopt;
   std::string text = CFStringGetCStringPtr(string, kCFStringEncodingUTF8);
   CFRelease(string);

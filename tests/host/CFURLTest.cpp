@@ -2,8 +2,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <unistd.h>
 
-#include "HostTest.h"
 #include "CFURLInternal.h"
+#include "HostTest.h"
 
 namespace {
 

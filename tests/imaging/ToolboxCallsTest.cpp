@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "ImagingTest.h"
 #include "CFURLInternal.h"
+#include "ImagingTest.h"
 #include "imaging/CGImageObject.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "files/FileTests.h"
 #include "CFURLInternal.h"
+#include "files/FileTests.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "toolbox/Backend.h"
-#include "files/FileTests.h"
 #include "CFURLInternal.h"
+#include "files/FileTests.h"
+#include "toolbox/Backend.h"
 
 namespace {
 

@@ -200,8 +200,7 @@ TEST_F(ChooseSessionTest, ControlHShowsHiddenItemsThroughTheFilter) {
   std::vector<std::string> names;
   for (const NavItem& item : mBrowser.items) names.push_back(item.name);
   // The hidden folder is shown; the hidden file is still the filter's to hide.
-  EXPECT_EQ(names,
-            (std::vector<std::string>{".hidden", "Games", "Velmara.app", "\u00c9ditions"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "Games", "Velmara.app", "\u00c9ditions"}));
   EXPECT_EQ(Cursor(session), "Velmara.app");
   EXPECT_TRUE(Keys(session, {"Ctrl+H"}));
   EXPECT_EQ(mBrowser.items.size(), 3u);
@@ -214,9 +213,12 @@ TEST_F(ChooseSessionTest, MovingTheCursorAndTheFocus) {
     const char* key;
     const char* cursor;
   };
-  const Step steps[] = {{"PageDown", "Velmara.app"}, {"PageDown", "\u00c9ditions"},
-                        {"Down", "\u00c9ditions"},   {"Home", "Games"},
-                        {"Up", "Games"},             {"End", "\u00c9ditions"},
+  const Step steps[] = {{"PageDown", "Velmara.app"},
+                        {"PageDown", "\u00c9ditions"},
+                        {"Down", "\u00c9ditions"},
+                        {"Home", "Games"},
+                        {"Up", "Games"},
+                        {"End", "\u00c9ditions"},
                         {"PageUp", "Velmara.app"}};
   for (const Step& step : steps) {
     Keys(session, {step.key});

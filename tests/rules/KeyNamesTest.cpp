@@ -6,9 +6,9 @@
 namespace {
 
 TEST(KeyNames, ReadBackAsWritten) {
-  for (const char* name : {"Return", "Escape", "Tab", "BackTab", "Up", "PageDown", "Backspace",
-                           "Delete", "Space", "F1", "F10", "F12", "a", "/", "~", "\u00e9",
-                           "Ctrl+l", "Alt+Up", "Ctrl+Alt+x"}) {
+  for (const char* name :
+       {"Return", "Escape", "Tab", "BackTab", "Up", "PageDown", "Backspace", "Delete", "Space",
+        "F1", "F10", "F12", "a", "/", "~", "\u00e9", "Ctrl+l", "Alt+Up", "Ctrl+Alt+x"}) {
     KeyPress key;
     ASSERT_TRUE(ParseKeyName(name, &key)) << name;
     EXPECT_EQ(KeyName(key), name);
@@ -31,8 +31,8 @@ TEST(KeyNames, ChordsAndShift) {
 }
 
 TEST(KeyNames, RefuseWhatIsNoKey) {
-  for (const char* name : {"", "Ctrl+", "F0", "F13", "F01", "Shift+a", "Enter2", "ab", "\x01",
-                           "\x7f", "\xff"}) {
+  for (const char* name :
+       {"", "Ctrl+", "F0", "F13", "F01", "Shift+a", "Enter2", "ab", "\x01", "\x7f", "\xff"}) {
     KeyPress key;
     EXPECT_FALSE(ParseKeyName(name, &key)) << name;
   }

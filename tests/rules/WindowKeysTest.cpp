@@ -15,8 +15,9 @@ TEST_F(RulesTest, FocusStartsOnTheDefaultButtonAndWalksTheViewsInOrder) {
     const char* focus;
   };
   // Tab, Right and Down go on; BackTab, Left and Up go back; both wrap.
-  const Step steps[] = {{"Tab", "Three"},    {"Tab", "One"},  {"Right", "Two"}, {"Down", "Three"},
-                        {"BackTab", "Two"},  {"Left", "One"}, {"Up", "Three"},  {"Shift+Tab", "Two"}};
+  const Step steps[] = {{"Tab", "Three"},  {"Tab", "One"},      {"Right", "Two"},
+                        {"Down", "Three"}, {"BackTab", "Two"},  {"Left", "One"},
+                        {"Up", "Three"},   {"Shift+Tab", "Two"}};
   for (const Step& step : steps) {
     EXPECT_EQ(Key(step.key), noErr) << step.key;
     EXPECT_EQ(Focused(window), step.focus) << step.key;

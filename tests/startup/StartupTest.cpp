@@ -51,8 +51,8 @@ TEST(Startup, ShowsTheDressedWindowAndQuits) {
 }
 
 TEST(Startup, FrenchTexts) {
-  auto run = RunUpdater("command 'abou'\nkey Return\nmenus\ncommand 'quit'\n",
-                        {{"LANG", "fr_FR.UTF-8"}});
+  auto run =
+      RunUpdater("command 'abou'\nkey Return\nmenus\ncommand 'quit'\n", {{"LANG", "fr_FR.UTF-8"}});
   EXPECT_TRUE(run.Has("window \"Mise à jour de Velmara\" shown")) << run.Text();
   EXPECT_TRUE(run.Has("  text 'wlcm' \"Bienvenue dans la mise à jour 1.0.6 de Velmara.\""));
   EXPECT_TRUE(run.Has("  button 'ok  ' \"Localiser Velmara\" default"));
@@ -61,8 +61,9 @@ TEST(Startup, FrenchTexts) {
   // French names and the toolbox's own French lines.
   EXPECT_TRUE(run.Has("menubar \"Mise à jour\" \"Fichier\"")) << run.Text();
   EXPECT_TRUE(run.Has("menu 128 item 1 \"Nouveau\" 'new ' enabled")) << run.Text();
-  EXPECT_TRUE(run.Has("alert note \"Mise à jour de Velmara\" explanation \"Version 1.0.6\\n"
-                      "Copyright © 2026 l'équipe Velmara\" buttons \"OK\"=1 default 1 cancel 0"))
+  EXPECT_TRUE(
+      run.Has("alert note \"Mise à jour de Velmara\" explanation \"Version 1.0.6\\n"
+              "Copyright © 2026 l'équipe Velmara\" buttons \"OK\"=1 default 1 cancel 0"))
       << run.Text();
 }
 
@@ -327,13 +328,25 @@ TEST(Startup, MessagesThatStopTheProgramSayWhatToDo) {
   };
   const Case cases[] = {
       {"garbled script", "jump 'ok  '\n", {}, 2, {"script line 1", "a step is press, command"}},
-      {"unknown backend", "", {{"TOOLBOX_BACKEND", "teletype"}}, 2,
+      {"unknown backend",
+       "",
+       {{"TOOLBOX_BACKEND", "teletype"}},
+       2,
        {"unknown backend \"teletype\"", "set TOOLBOX_BACKEND to gtk, terminal or headless"}},
-      {"nowhere to show", "", {{"TOOLBOX_BACKEND", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
-       2, {"set TOOLBOX_BACKEND"}},
-      {"no script", "", {{"TOOLBOX_SCRIPT", ""}}, 2,
+      {"nowhere to show",
+       "",
+       {{"TOOLBOX_BACKEND", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+       2,
+       {"set TOOLBOX_BACKEND"}},
+      {"no script",
+       "",
+       {{"TOOLBOX_SCRIPT", ""}},
+       2,
        {"the headless backend takes its steps from a script: set TOOLBOX_SCRIPT"}},
-      {"unreadable script", "", {{"TOOLBOX_SCRIPT", "/nonexistent/script"}}, 2,
+      {"unreadable script",
+       "",
+       {{"TOOLBOX_SCRIPT", "/nonexistent/script"}},
+       2,
        {"cannot read the script /nonexistent/script", "set TOOLBOX_SCRIPT to a readable file"}},
       {"script ran out", "", {}, 3, {"ran out", "add the steps"}},
       {"step misfits", "alert 1\n", {}, 3, {"does not fit", "change the step"}},
@@ -345,7 +358,8 @@ TEST(Startup, MessagesThatStopTheProgramSayWhatToDo) {
     std::vector<std::string> lines = support::Lines(run.stderrText);
     ASSERT_EQ(lines.size(), 1u) << run.stderrText;
     EXPECT_EQ(lines[0].rfind("Update: ", 0), 0u) << lines[0];
-    for (const char* part : test.said) EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+    for (const char* part : test.said)
+      EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
   }
 }
 

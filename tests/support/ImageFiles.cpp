@@ -1,6 +1,5 @@
+// Encoding test pictures and running the import chain over them.
 #include "support/ImageFiles.h"
-#include "CFURLInternal.h"
-#include "imaging/CGImageObject.h"
 
 #include <png.h>
 #include <stdlib.h>
@@ -11,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "CFURLInternal.h"
+#include "imaging/CGImageObject.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>

@@ -116,8 +116,7 @@ inline const std::vector<Case>& Cases() {
        false},
       {"AltAndAMnemonicOpenThatMenu",
        Start::kMainWindow,
-       {Key("Alt+f"), SeeMenu("File"), Key("Escape"), SeeWindow("Locate Velmara"),
-        Key("Ctrl+q")},
+       {Key("Alt+f"), SeeMenu("File"), Key("Escape"), SeeWindow("Locate Velmara"), Key("Ctrl+q")},
        false},
       // A two-button alert without a cancel button.
       {"WarningReturnTakesTheDefault",
@@ -210,9 +209,11 @@ inline void MakeFixture(const fs::path& root) {
 // A text of the table with $APPS and $ROOT put in.
 inline std::string Expand(const std::string& text, const fs::path& root) {
   std::string out = text;
-  for (auto [name, value] : {std::pair<std::string, std::string>{"$APPS", (root / "Applications").string()},
-                             {"$ROOT", root.string()}}) {
-    for (size_t at; (at = out.find(name)) != std::string::npos;) out.replace(at, name.size(), value);
+  for (auto [name, value] :
+       {std::pair<std::string, std::string>{"$APPS", (root / "Applications").string()},
+        {"$ROOT", root.string()}}) {
+    for (size_t at; (at = out.find(name)) != std::string::npos;)
+      out.replace(at, name.size(), value);
   }
   return out;
 }

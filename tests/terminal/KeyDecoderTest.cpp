@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"Return", {Char('\r')}, false, 1, "Return"},
         Case{"LineFeed", {Char('\n')}, false, 1, "Return"},
-        Case{"Tab", {Char('\t')}, false, 1, "Tab"},
-        Case{"Letter", {Char('A')}, false, 1, "A"},
+        Case{"Tab", {Char('\t')}, false, 1, "Tab"}, Case{"Letter", {Char('A')}, false, 1, "A"},
         Case{"Wide", {Char(0x30B2)}, false, 1, "\u30b2"},
         Case{"ControlLetter", {Char(12)}, false, 1, "Ctrl+l"},
         Case{"ControlH", {Char(8)}, false, 1, "Ctrl+h"},
@@ -62,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ModifiedUnknown", {Function(KEY_MAX + 8, "kUP9")}, false, 0, ""},
         Case{"NamedOther", {Function(KEY_MAX + 9, "kxIN")}, false, 0, ""},
         Case{"UnitSeparator", {Char(0x1F)}, false, 0, ""},
-        Case{"Surrogate", {Char(0xD800)}, false, 0, ""},
-        Case{"Nothing", {}, false, 0, ""}),
+        Case{"Surrogate", {Char(0xD800)}, false, 0, ""}, Case{"Nothing", {}, false, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

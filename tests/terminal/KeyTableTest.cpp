@@ -21,10 +21,12 @@ const std::string kUpdater = std::string(UPDATE_BUNDLE) + "/Contents/MacOS/Updat
 // tmux's names for the toolbox's keys.
 std::string TmuxKey(const std::string& name) {
   static const std::map<std::string, std::string> kNames = {
-      {"Return", "Enter"},   {"Escape", "Escape"}, {"Tab", "Tab"},      {"BackTab", "BTab"},
-      {"Up", "Up"},          {"Down", "Down"},     {"Left", "Left"},    {"Right", "Right"},
-      {"Home", "Home"},      {"End", "End"},       {"PageUp", "PPage"}, {"PageDown", "NPage"},
-      {"Backspace", "BSpace"}, {"Space", "Space"}, {"F10", "F10"},      {"Alt+Up", "M-Up"}};
+      {"Return", "Enter"},     {"Escape", "Escape"}, {"Tab", "Tab"},
+      {"BackTab", "BTab"},     {"Up", "Up"},         {"Down", "Down"},
+      {"Left", "Left"},        {"Right", "Right"},   {"Home", "Home"},
+      {"End", "End"},          {"PageUp", "PPage"},  {"PageDown", "NPage"},
+      {"Backspace", "BSpace"}, {"Space", "Space"},   {"F10", "F10"},
+      {"Alt+Up", "M-Up"}};
   auto found = kNames.find(name);
   if (found != kNames.end()) return found->second;
   if (name.rfind("Ctrl+", 0) == 0) return "C-" + std::string(1, std::tolower(name[5]));
@@ -58,8 +60,8 @@ std::vector<Run> Runs(const std::string& line) {
     size_t at = 0;
     while (at <= list.size()) {
       size_t semicolon = list.find(';', at);
-      std::string part = list.substr(at, semicolon == std::string::npos ? std::string::npos
-                                                                        : semicolon - at);
+      std::string part =
+          list.substr(at, semicolon == std::string::npos ? std::string::npos : semicolon - at);
       codes.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
       if (semicolon == std::string::npos) break;
       at = semicolon + 1;

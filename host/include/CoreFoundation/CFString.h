@@ -89,6 +89,6 @@ CFStringRef CFStringCreateWithFormat(CFAllocatorRef allocator, CFDictionaryRef f
   } else {
     const CFFormatArgument list[] = {CFFormatArgument(arguments)...};
     return host::StringCreateWithFormatArguments(allocator, formatOptions, format, list,
-                                               sizeof...(Arguments));
+                                                 sizeof...(Arguments));
   }
 }

@@ -243,7 +243,8 @@ void ChooseDialog::OnRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewCo
                                   gpointer self) {
   auto* dialog = static_cast<ChooseDialog*>(self);
   gint* indices = gtk_tree_path_get_indices(path);
-  if (indices != nullptr && indices[0] >= 0) dialog->mSession.Activate(static_cast<size_t>(indices[0]));
+  if (indices != nullptr && indices[0] >= 0)
+    dialog->mSession.Activate(static_cast<size_t>(indices[0]));
   dialog->Refresh();
 }
 

@@ -1,3 +1,4 @@
+// The container that holds one view at its frame's size.
 #include "backends/gtk/FrameBox.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The desktop test hooks: a scripted user for the test copy of the front end.
 #include "backends/gtk/TestHooks.h"
 
 #include <unistd.h>
@@ -252,8 +253,8 @@ class Hooks {
           Write("    separator");
           continue;
         }
-        Write("    item " + Quoted(ItemText(widget)) +
-              Accelerator(widget) + (gtk_widget_get_sensitive(widget) ? "" : " disabled"));
+        Write("    item " + Quoted(ItemText(widget)) + Accelerator(widget) +
+              (gtk_widget_get_sensitive(widget) ? "" : " disabled"));
       }
       g_list_free(items);
     }
@@ -287,8 +288,8 @@ class Hooks {
       return;
     }
     if (GTK_IS_BUTTON(widget)) {
-      bool active = GTK_IS_TOGGLE_BUTTON(widget) &&
-                    gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
+      bool active =
+          GTK_IS_TOGGLE_BUTTON(widget) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
       Write("  button " + Quoted(ButtonText(widget)) + (active ? " active" : "") +
             (gtk_widget_has_default(widget) ? " default" : "") +
             (gtk_widget_is_focus(widget) ? " focus" : "") +
@@ -381,8 +382,7 @@ class Hooks {
     GtkWidget* found = nullptr;
     GList* titles = gtk_container_get_children(GTK_CONTAINER(bar));
     for (GList* each = titles; each != nullptr && found == nullptr; each = each->next) {
-      if (title == ItemText(GTK_WIDGET(each->data)))
-        found = GTK_WIDGET(each->data);
+      if (title == ItemText(GTK_WIDGET(each->data))) found = GTK_WIDGET(each->data);
     }
     g_list_free(titles);
     return found;
@@ -421,8 +421,7 @@ class Hooks {
       GList* items = gtk_container_get_children(GTK_CONTAINER(submenu));
       for (GList* item = items; item != nullptr && found == nullptr; item = item->next) {
         auto* widget = GTK_WIDGET(item->data);
-        if (!GTK_IS_SEPARATOR_MENU_ITEM(widget) &&
-            step.argument == ItemText(widget))
+        if (!GTK_IS_SEPARATOR_MENU_ITEM(widget) && step.argument == ItemText(widget))
           found = widget;
       }
       g_list_free(items);

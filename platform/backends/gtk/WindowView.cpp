@@ -8,8 +8,8 @@
 #include "backends/gtk/FrameBox.h"
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
-#include "toolbox/Input.h"
 #include "imaging/CGImageObject.h"
+#include "toolbox/Input.h"
 
 namespace {
 

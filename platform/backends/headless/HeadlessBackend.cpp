@@ -165,8 +165,8 @@ static const char* PartName(ChooseSession::Part part) {
 void HeadlessBackend::Look() {
   if (mChoose != nullptr) {
     const NavBrowser& browser = mChoose->Browser();
-    std::string cursor = browser.items.empty() ? std::string("none")
-                                               : Quoted(browser.items[mChoose->Cursor()].name);
+    std::string cursor =
+        browser.items.empty() ? std::string("none") : Quoted(browser.items[mChoose->Cursor()].name);
     std::string line = "look choose folder " + Quoted(browser.folder) + " cursor " + cursor +
                        " focus " + PartName(mChoose->Focus());
     if (mChoose->PathOpen()) line += " path " + Quoted(mChoose->PathText());

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/Backend.h"
 #include "backends/headless/Script.h"
 #include "backends/headless/Transcript.h"
 #include "nav/NavBrowser.h"
+#include "toolbox/Backend.h"
 
 class HeadlessBackend : public Backend {
  public:

@@ -1,3 +1,4 @@
+// The one-line list of what the toolbox made and has not released.
 #include "backends/headless/LiveSummary.h"
 
 #include "CFRuntime.h"

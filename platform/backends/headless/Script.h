@@ -18,10 +18,10 @@
 
 #include <MacTypes.h>
 
-#include "toolbox/KeyPress.h"
-
 #include <string>
 #include <vector>
+
+#include "toolbox/KeyPress.h"
 
 struct ScriptStep {
   enum Kind {

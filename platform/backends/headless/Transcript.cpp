@@ -9,7 +9,6 @@
 
 #include "Unicode.h"
 
-
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {

@@ -25,7 +25,7 @@ std::wstring TypeBadge(AlertType type) {
 
 struct AlertLayout {
   CellRect box;
-  CellRect closeBox;  // empty when the close box would do nothing
+  CellRect closeBox;                                // empty when the close box would do nothing
   std::vector<std::pair<int, std::wstring>> lines;  // row, text
   std::vector<attr_t> lineStyles;
   std::vector<ButtonSpot> buttons;

@@ -87,8 +87,8 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     Canvas canvas(ScreenRect());
     canvas.Fill(layout.box, Style{});
     canvas.Frame(layout.box, Style{A_BOLD, 0});
-    canvas.Text(layout.box.top, layout.box.left + 2, L" " + DecodeUtf8(ToolboxText("Choose")) + L" ",
-                Style{A_BOLD, 0});
+    canvas.Text(layout.box.top, layout.box.left + 2,
+                L" " + DecodeUtf8(ToolboxText("Choose")) + L" ", Style{A_BOLD, 0});
     Canvas inside(
         {layout.box.top + 1, layout.box.left + 2, layout.box.height - 2, layout.box.width - 4});
     for (size_t i = 0; i < layout.message.size(); ++i)
@@ -128,7 +128,8 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
       int at = inside.Text(hintRow, layout.box.left + 2, prompt, style);
       at += inside.Text(hintRow, layout.box.left + 2 + at,
                         FolderText(session.PathText(), room - at - 1), Style{});
-      if (focus == Part::kPath) inside.Put(hintRow, layout.box.left + 2 + at, L' ', Style{A_REVERSE, 0});
+      if (focus == Part::kPath)
+        inside.Put(hintRow, layout.box.left + 2 + at, L' ', Style{A_REVERSE, 0});
     } else {
       inside.Text(hintRow, layout.box.left + 2,
                   FitText(DecodeUtf8(ToolboxText("Choose dialog keys")), room), Style{A_DIM, 0});

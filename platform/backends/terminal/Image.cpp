@@ -1,3 +1,4 @@
+// Pictures in half-block characters, in the colours the terminal has.
 #include "backends/terminal/Image.h"
 
 #include <algorithm>

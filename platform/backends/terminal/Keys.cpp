@@ -73,10 +73,10 @@ bool DecodeFunction(const CursesRead& read, KeyPress* out) {
   static const struct {
     const char* stem;
     KeyCode code;
-  } kModified[] = {{"kUP", KeyCode::kUp},     {"kDN", KeyCode::kDown}, {"kLFT", KeyCode::kLeft},
-                   {"kRIT", KeyCode::kRight}, {"kHOM", KeyCode::kHome}, {"kEND", KeyCode::kEnd},
-                   {"kPRV", KeyCode::kPageUp}, {"kNXT", KeyCode::kPageDown},
-                   {"kDC", KeyCode::kDelete}};
+  } kModified[] = {
+      {"kUP", KeyCode::kUp},      {"kDN", KeyCode::kDown},      {"kLFT", KeyCode::kLeft},
+      {"kRIT", KeyCode::kRight},  {"kHOM", KeyCode::kHome},     {"kEND", KeyCode::kEnd},
+      {"kPRV", KeyCode::kPageUp}, {"kNXT", KeyCode::kPageDown}, {"kDC", KeyCode::kDelete}};
   for (const auto& each : kModified) {
     size_t length = std::strlen(each.stem);
     if (read.name.size() != length + 1 || read.name.compare(0, length, each.stem) != 0) continue;

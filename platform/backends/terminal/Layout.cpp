@@ -1,3 +1,4 @@
+// Where windows, views and buttons fall on the terminal's cells.
 #include "backends/terminal/Layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The terminal itself: taking it over, giving it back, its colours.
 #include "backends/terminal/Screen.h"
 
 #include <curses.h>
@@ -226,7 +227,8 @@ bool TerminalUsable(std::string* why) {
   }
   std::string term = Setting("TERM");
   if (term.empty()) {
-    *why = "the terminal backend needs TERM to name the terminal; set TERM (to xterm-256color, say)";
+    *why =
+        "the terminal backend needs TERM to name the terminal; set TERM (to xterm-256color, say)";
     return false;
   }
   int error = 0;

@@ -6,8 +6,8 @@
 #include "backends/terminal/Image.h"
 #include "backends/terminal/Screen.h"
 #include "toolbox/Input.h"
-#include "toolbox/ToolboxText.h"
 #include "toolbox/MenuModel.h"
+#include "toolbox/ToolboxText.h"
 #include "toolbox/WindowModel.h"
 
 bool TerminalBackend::Ready() {

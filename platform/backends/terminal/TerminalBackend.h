@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/Backend.h"
 #include "backends/terminal/Keys.h"
 #include "backends/terminal/Layout.h"
+#include "toolbox/Backend.h"
 
 class TerminalBackend : public Backend {
  public:
