@@ -11,10 +11,7 @@
 namespace gtk_test {
 namespace {
 
-using keytable::Case;
-using keytable::Front;
-using keytable::Look;
-using keytable::Step;
+using namespace keytable;
 
 const std::string kModule = std::string(UPDATE_TEST_BUNDLE) + "/Contents/PlugIns/libgtkbackend.so";
 
@@ -23,11 +20,7 @@ std::string GtkKey(const std::string& name) {
   static const std::map<std::string, std::string> kNames = {
       {"BackTab", "<Shift>ISO_Left_Tab"}, {"PageUp", "Page_Up"}, {"PageDown", "Page_Down"},
       {"Backspace", "BackSpace"},         {"Space", "space"},    {"Alt+Up", "<Alt>Up"}};
-  auto found = kNames.find(name);
-  if (found != kNames.end()) return found->second;
-  if (name.rfind("Ctrl+", 0) == 0) return "<Control>" + std::string(1, std::tolower(name[5]));
-  if (name.rfind("Alt+", 0) == 0) return "<Alt>" + name.substr(4);
-  return name;
+  return keytable::DriverKeyName(name, kNames, "<Control>", "<Alt>");
 }
 
 // The quoted text that starts a dump line's value.
@@ -45,11 +38,6 @@ std::string Quoted(const std::string& line, size_t from) {
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-
-struct Seen {
-  Front front = Front::kWindow;
-  std::string focus = "none", folder, cursor, path, text, menu;
-};
 
 // What one dump shows of the window in front (the first one it lists).
 Seen Read(const std::vector<std::string>& dump) {
@@ -104,26 +92,6 @@ Seen Read(const std::vector<std::string>& dump) {
   return seen;
 }
 
-std::string Mismatch(const Look& look, const Seen& seen, const fs::path& root) {
-  if (seen.front != look.front) return "something else is in front";
-  switch (look.front) {
-    case Front::kMenu:
-      return seen.menu == look.menu ? "" : "another menu is open";
-    case Front::kAlert:
-      if (seen.text.find(look.text) == std::string::npos) return "the alert says something else";
-      [[fallthrough]];
-    case Front::kWindow:
-      return seen.focus == look.focus ? "" : "the focus is on " + seen.focus;
-    case Front::kChoose:
-      if (seen.folder != keytable::Expand(look.folder, root)) return "in " + seen.folder;
-      if (seen.cursor != look.cursor) return "the cursor is on " + seen.cursor;
-      if (seen.focus != look.focus) return "the focus is on " + seen.focus;
-      if (seen.path != keytable::Expand(look.path, root)) return "the path is " + seen.path;
-      return "";
-  }
-  return "?";
-}
-
 class DesktopKeys : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -172,7 +140,7 @@ TEST_P(DesktopKeys, KeysGiveWhatTheTableSays) {
   }
   ASSERT_EQ(dumps.size(), looks.size()) << run.Text();
   for (size_t i = 0; i < looks.size(); ++i) {
-    EXPECT_EQ(Mismatch(looks[i], Read(dumps[i]), root), "")
+    EXPECT_EQ(keytable::Mismatch(looks[i], Read(dumps[i]), root), "")
         << "look " << i + 1 << ": " << keytable::Describe(looks[i]) << "\n"
         << run.Text();
   }

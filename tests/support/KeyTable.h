@@ -5,7 +5,9 @@
 // same answers in all three.
 #pragma once
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -216,6 +218,46 @@ inline std::string Expand(const std::string& text, const fs::path& root) {
       out.replace(at, name.size(), value);
   }
   return out;
+}
+
+// A key of the table as a front end's driver names it: from `names` where it
+// is there, else a chord with the driver's Ctrl and Alt prefixes ("C-", "M-").
+inline std::string DriverKeyName(const std::string& name,
+                                 const std::map<std::string, std::string>& names,
+                                 const std::string& control, const std::string& alt) {
+  auto found = names.find(name);
+  if (found != names.end()) return found->second;
+  if (name.rfind("Ctrl+", 0) == 0)
+    return control + std::string(1, static_cast<char>(std::tolower(name[5])));
+  if (name.rfind("Alt+", 0) == 0) return alt + name.substr(4);
+  return name;
+}
+
+// What a front end shows, as a runner reads it from its screen or widgets.
+struct Seen {
+  Front front = Front::kWindow;
+  std::string focus = "none", folder, cursor, path, text, menu;
+};
+
+// Why what is seen is not what the table says, or empty when it is.
+inline std::string Mismatch(const Look& look, const Seen& seen, const fs::path& root) {
+  if (seen.front != look.front) return "something else is in front";
+  switch (look.front) {
+    case Front::kMenu:
+      return seen.menu == look.menu ? "" : "another menu is open";
+    case Front::kAlert:
+      if (seen.text.find(look.text) == std::string::npos) return "the alert says something else";
+      [[fallthrough]];
+    case Front::kWindow:
+      return seen.focus == look.focus ? "" : "the focus is on " + seen.focus;
+    case Front::kChoose:
+      if (seen.folder != Expand(look.folder, root)) return "in " + seen.folder;
+      if (seen.cursor != look.cursor) return "the cursor is on " + seen.cursor;
+      if (seen.focus != look.focus) return "the focus is on " + seen.focus;
+      if (seen.path != Expand(look.path, root)) return "the path is " + seen.path;
+      return "";
+  }
+  return "?";
 }
 
 inline std::string Describe(const Look& look) {

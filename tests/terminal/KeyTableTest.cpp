@@ -11,27 +11,16 @@
 namespace terminal_test {
 namespace {
 
-using keytable::Case;
-using keytable::Front;
-using keytable::Look;
-using keytable::Step;
+using namespace keytable;
 
 const std::string kUpdater = std::string(UPDATE_BUNDLE) + "/Contents/MacOS/Update";
 
 // tmux's names for the toolbox's keys.
 std::string TmuxKey(const std::string& name) {
   static const std::map<std::string, std::string> kNames = {
-      {"Return", "Enter"},     {"Escape", "Escape"}, {"Tab", "Tab"},
-      {"BackTab", "BTab"},     {"Up", "Up"},         {"Down", "Down"},
-      {"Left", "Left"},        {"Right", "Right"},   {"Home", "Home"},
-      {"End", "End"},          {"PageUp", "PPage"},  {"PageDown", "NPage"},
-      {"Backspace", "BSpace"}, {"Space", "Space"},   {"F10", "F10"},
-      {"Alt+Up", "M-Up"}};
-  auto found = kNames.find(name);
-  if (found != kNames.end()) return found->second;
-  if (name.rfind("Ctrl+", 0) == 0) return "C-" + std::string(1, std::tolower(name[5]));
-  if (name.rfind("Alt+", 0) == 0) return "M-" + name.substr(4);
-  return name;
+      {"Return", "Enter"},   {"BackTab", "BTab"},     {"PageUp", "PPage"},
+      {"PageDown", "NPage"}, {"Backspace", "BSpace"}, {"Alt+Up", "M-Up"}};
+  return keytable::DriverKeyName(name, kNames, "C-", "M-");
 }
 
 // One screen line as runs of text that share their reverse and underline.
@@ -109,10 +98,6 @@ std::string ButtonTitle(const std::string& text) {
 }
 
 // What the screen shows, as the table looks at it.
-struct Seen {
-  Front front = Front::kWindow;
-  std::string focus = "none", folder, cursor, path, text, menu;
-};
 
 // The text of a line after `label`, up to the box's edge.
 std::string After(const std::string& plain, const std::string& label) {
@@ -190,26 +175,6 @@ Seen Read(const std::string& escaped) {
   return seen;
 }
 
-std::string Mismatch(const Look& look, const Seen& seen, const fs::path& root) {
-  if (seen.front != look.front) return "something else is in front";
-  switch (look.front) {
-    case Front::kMenu:
-      return seen.menu == look.menu ? "" : "another menu is open";
-    case Front::kAlert:
-      if (seen.text.find(look.text) == std::string::npos) return "the alert says something else";
-      [[fallthrough]];
-    case Front::kWindow:
-      return seen.focus == look.focus ? "" : "the focus is on " + seen.focus;
-    case Front::kChoose:
-      if (seen.folder != keytable::Expand(look.folder, root)) return "in " + seen.folder;
-      if (seen.cursor != look.cursor) return "the cursor is on " + seen.cursor;
-      if (seen.focus != look.focus) return "the focus is on " + seen.focus;
-      if (seen.path != keytable::Expand(look.path, root)) return "the path is " + seen.path;
-      return "";
-  }
-  return "?";
-}
-
 class TerminalKeys : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -242,20 +207,11 @@ class TerminalKeys : public ::testing::TestWithParam<Case> {
 
   // Bytes the updater has read, and whether it sleeps reading or polling.
   bool Reading(long* bytes) const {
-    std::string proc = "/proc/" + std::to_string(mPid);
-    std::string io = ReadFile(proc + "/io");
+    std::string io = ReadFile("/proc/" + std::to_string(mPid) + "/io");
     size_t at = io.find("rchar: ");
     if (at == std::string::npos) return false;
     *bytes = std::stol(io.substr(at + 7));
-    std::istringstream call(ReadFile(proc + "/syscall"));
-    long number = -1;
-    call >> number;
-    std::string stat = ReadFile(proc + "/stat");
-    size_t close = stat.rfind(')');
-    char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
-    // read, poll, select, pselect6, ppoll
-    return state == 'S' &&
-           (number == 0 || number == 7 || number == 23 || number == 270 || number == 271);
+    return SleepsReading(mPid);
   }
 
   // Waits until the updater has read `count` more bytes than `before` and
@@ -312,7 +268,8 @@ TEST_P(TerminalKeys, KeysGiveWhatTheTableSays) {
     std::string mismatch;
     WaitUntil(
         [&] {
-          mismatch = Mismatch(step.look, Read(mSession.Tmux("capture-pane -p -e -t main")), Root());
+          mismatch = keytable::Mismatch(step.look,
+                                        Read(mSession.Tmux("capture-pane -p -e -t main")), Root());
           return mismatch.empty();
         },
         std::chrono::seconds(5));

@@ -117,21 +117,7 @@ class TerminalFrontEnd : public ::testing::Test {
   // up. Wait until the process sleeps in a read or poll of its terminal.
   void WaitUntilReadingKeys() {
     pid_t pid = UpdaterPid();
-    std::string proc = "/proc/" + std::to_string(pid);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::istringstream call(ReadFile(proc + "/syscall"));
-      long number = -1;
-      call >> number;
-      std::string stat = ReadFile(proc + "/stat");
-      size_t close = stat.rfind(')');
-      char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
-      // read, poll, select, pselect6, ppoll
-      if (state == 'S' &&
-          (number == 0 || number == 7 || number == 23 || number == 270 || number == 271))
-        return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitUntil([&] { return SleepsReading(pid); });
   }
 
   TmuxSession mSession;

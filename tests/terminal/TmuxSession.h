@@ -81,6 +81,20 @@ inline bool WaitUntil(const std::function<bool()>& ready,
 
 inline constexpr const char* kPrompt = "shell$";
 
+// Whether a process sleeps in a read or a poll (read, poll, select, pselect6,
+// ppoll): a program drawn and waiting for its next key.
+inline bool SleepsReading(pid_t pid) {
+  std::string proc = "/proc/" + std::to_string(pid);
+  std::istringstream call(ReadFile(proc + "/syscall"));
+  long number = -1;
+  call >> number;
+  std::string stat = ReadFile(proc + "/stat");
+  size_t close = stat.rfind(')');
+  char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+  return state == 'S' &&
+         (number == 0 || number == 7 || number == 23 || number == 270 || number == 271);
+}
+
 class TmuxSession {
  public:
   TmuxSession() {
