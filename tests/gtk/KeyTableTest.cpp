@@ -6,6 +6,7 @@
 #include <map>
 
 #include "gtk/DesktopRun.h"
+#include "support/HandOffLock.h"
 #include "support/KeyTable.h"
 
 namespace gtk_test {
@@ -104,6 +105,7 @@ class DesktopKeys : public ::testing::TestWithParam<Case> {
     fs::permissions(mScratch / "opener", fs::perms::owner_all);
   }
 
+  support::HandOffLock mLock;  // the cases that choose the game hand it off
   VirtualDisplay mDisplay;
   ScratchDir mScratch;
 };

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "support/HandOffLock.h"
 #include "support/KeyTable.h"
 #include "terminal/TmuxSession.h"
 
@@ -243,6 +244,7 @@ class TerminalKeys : public ::testing::TestWithParam<Case> {
     }
   }
 
+  support::HandOffLock mLock;  // the cases that choose the game hand it off
   TmuxSession mSession;
   pid_t mPid = 0;
 };
