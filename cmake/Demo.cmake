@@ -1,11 +1,76 @@
-# A sample installed game to try the updater on: build/demo/Applications/
-# Velmara/Velmara.app, and an opener that shows what an installer would read.
+# A sample installed game to try the updater on, and its 1.0.6 update:
+#   build/demo/Velmara-1.0.5/Velmara.app   the game at 1.0.5, never changed
+#                                          (scripts/run copies it afresh for each run)
+#   build/demo/Update-1.0.6/               what the update installs
+# and the payload of "Update (US).pkg" in Update.app made from the latter.
+# The game's data is made here, tens of megabytes of it, so that an install
+# takes long enough to be watched and interrupted; none of it is in git.
 set(DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
-file(GLOB_RECURSE DEMO_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/*)
-add_custom_target(demo ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/Applications/Velmara
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/demo/Velmara.app
-          ${DEMO_DIR}/Applications/Velmara/Velmara.app
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/demo/opener ${DEMO_DIR}/opener
-  DEPENDS ${DEMO_FILES}
-  COMMENT "Setting up the demo game")
+set(DEMO_GAME ${DEMO_DIR}/Velmara-1.0.5/Velmara.app)
+set(DEMO_UPDATE ${DEMO_DIR}/Update-1.0.6)
+set(DEMO_PACKAGE "${UPDATE_APP}/Contents/Resources/Update (US).pkg")
+
+add_executable(MakeGameData demo/MakeGameData.cpp)
+target_compile_options(MakeGameData PRIVATE ${UPDATE_WARNINGS})
+set_target_properties(MakeGameData PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+# name, size in bytes, seed: under Contents/Resources/GameData/.
+set(DEMO_OLD_DATA
+  "World.dat 8388608 world-1.0.5"
+  "Textures.pak 16777216 textures"
+  "Intro.mov 6291456 intro"
+  "Levels/Level01.dat 4194304 level-1"
+  "Levels/Level02.dat 4194304 level-2"
+  "Levels/Level03.dat 4194304 level-3"
+  "Levels/Level04.dat 4194304 level-4"
+  "Levels/Level05.dat 4194304 level-5")
+set(DEMO_NEW_DATA
+  "World.dat 8388608 world-1.0.6"
+  "Levels/Level06.dat 12582912 level-6"
+  "Levels/Level07.dat 12582912 level-7")
+
+# The commands that make each listed file under `root`.
+function(demo_data_commands root list out)
+  set(commands)
+  foreach(item ${${list}})
+    separate_arguments(fields UNIX_COMMAND "${item}")
+    list(GET fields 0 name)
+    list(GET fields 1 size)
+    list(GET fields 2 seed)
+    get_filename_component(folder ${root}/Contents/Resources/GameData/${name} DIRECTORY)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+                         COMMAND MakeGameData ${root}/Contents/Resources/GameData/${name} ${size} ${seed})
+  endforeach()
+  set(${out} ${commands} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE DEMO_GAME_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/Velmara.app/*)
+file(GLOB_RECURSE DEMO_UPDATE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/Update-1.0.6/*)
+demo_data_commands(${DEMO_GAME} DEMO_OLD_DATA old_commands)
+demo_data_commands(${DEMO_UPDATE} DEMO_NEW_DATA new_commands)
+
+add_custom_command(OUTPUT ${DEMO_DIR}/game.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_DIR}/Velmara-1.0.5
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/demo/Velmara.app ${DEMO_GAME}
+  ${old_commands}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_DIR}/game.stamp
+  DEPENDS MakeGameData ${DEMO_GAME_FILES} ${CMAKE_SOURCE_DIR}/cmake/Demo.cmake
+  COMMENT "Making the demo game at 1.0.5"
+  VERBATIM)
+add_custom_command(OUTPUT ${DEMO_DIR}/update.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_UPDATE}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/demo/Update-1.0.6 ${DEMO_UPDATE}
+  ${new_commands}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_DIR}/update.stamp
+  DEPENDS MakeGameData ${DEMO_UPDATE_FILES} ${CMAKE_SOURCE_DIR}/cmake/Demo.cmake
+  COMMENT "Making the demo game's 1.0.6 update"
+  VERBATIM)
+add_custom_command(OUTPUT ${DEMO_DIR}/package.stamp
+  COMMAND MakePackage ${DEMO_UPDATE} ${DEMO_PACKAGE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_DIR}/package.stamp
+  DEPENDS MakePackage ${DEMO_DIR}/update.stamp
+  COMMENT "Making the payload of Update (US).pkg"
+  VERBATIM)
+add_custom_target(demo ALL DEPENDS ${DEMO_DIR}/game.stamp ${DEMO_DIR}/package.stamp)
+# The package's Info.plist and texts come with the bundle's resources.
+add_dependencies(demo update_bundle)

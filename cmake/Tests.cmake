@@ -38,13 +38,13 @@ foreach(area_dir ${TEST_AREAS})
   target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${area} PRIVATE
     UPDATE_BUNDLE="${CMAKE_BINARY_DIR}/Update.app"
+    INSTALLER_BUNDLE="${CMAKE_BINARY_DIR}/Installer.app"
     UPDATE_BUILD_DIR="${CMAKE_BINARY_DIR}"
     UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WRITE_FAULTS_LIBRARY="$<TARGET_FILE:write_faults>")
-  target_link_libraries(test_${area} PRIVATE updater_inprocess toolbox_testing test_support
-                                             GTest::gtest_main
-                                             GTest::gmock)
-  add_dependencies(test_${area} update_bundle write_faults)
+  target_link_libraries(test_${area} PRIVATE updater_inprocess installer_engine toolbox_testing
+                                             test_support GTest::gtest_main GTest::gmock)
+  add_dependencies(test_${area} update_bundle installer_bundle demo write_faults)
   # An area whose tests share something outside their scratch folders (the
   # hand-off directory in /tmp) names it in a file RESOURCE_LOCK: such tests
   # never run at the same time as each other.

@@ -184,6 +184,13 @@ UInt32 CFBundleGetVersionNumber(CFBundleRef ref) {
   return text == nullptr ? 0 : host::PackVersionNumber(*text);
 }
 
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef ref) {
+  __CFBundle* bundle = AsBundle(ref);
+  if (bundle == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(bundle->mutex);
+  return Info(bundle);
+}
+
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key) {
   __CFBundle* bundle = AsBundle(ref);
   const std::string* name = host::StringGetUTF8(key);
@@ -218,6 +225,16 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef ref) {
   return host::StringGetUTF8(static_cast<CFStringRef>(value)) != nullptr
              ? static_cast<CFStringRef>(value)
              : nullptr;
+}
+
+void CFBundleGetPackageInfo(CFBundleRef ref, UInt32* packageType, UInt32* packageCreator) {
+  __CFBundle* bundle = AsBundle(ref);
+  UInt32 type = 0x3F3F3F3F, creator = 0x3F3F3F3F;  // '????'
+  if (bundle != nullptr && !__CFBundleGetPackageInfoAtPath(bundle->path.c_str(), &type, &creator)) {
+    type = creator = 0x3F3F3F3F;
+  }
+  if (packageType != nullptr) *packageType = type;
+  if (packageCreator != nullptr) *packageCreator = creator;
 }
 
 CFURLRef CFBundleCopyBundleURL(CFBundleRef ref) {

@@ -15,6 +15,8 @@ CFBundleRef CFBundleGetMainBundle();
 CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef bundleURL);
 // CFBundleVersion packed as the toolbox packs versions; 0 when it has no such form.
 UInt32 CFBundleGetVersionNumber(CFBundleRef bundle);
+// The whole Info.plist, owned by the bundle; null when it has none.
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
 // The value of a key of Info.plist, owned by the bundle; null when absent.
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 // A resource by its exact file name, looked for in the chosen language's
@@ -28,4 +30,7 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFS
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // Contents/PlugIns/, the folder of the bundle's loadable modules; it may not exist.
 CFURLRef CFBundleCopyBuiltInPlugInsURL(CFBundleRef bundle);
+// The bundle's package type and creator (CFBundlePackageType and
+// CFBundleSignature, else its PkgInfo, else '????'); either output may be null.
+void CFBundleGetPackageInfo(CFBundleRef bundle, UInt32* packageType, UInt32* packageCreator);
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);

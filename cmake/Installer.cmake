@@ -1,0 +1,29 @@
+# The platform's installer: its engine as a library, build/Installer.app, and
+# the tool that makes packages' payloads (build/tools/MakePackage).
+find_package(LibArchive REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+set(INSTALLER_APP ${CMAKE_BINARY_DIR}/Installer.app)
+
+file(GLOB INSTALLER_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/engine/*.cpp)
+add_library(installer_engine STATIC ${INSTALLER_ENGINE_SOURCES})
+target_include_directories(installer_engine PUBLIC ${CMAKE_SOURCE_DIR}/installer/engine)
+target_compile_options(installer_engine PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(installer_engine PUBLIC toolbox LibArchive::LibArchive OpenSSL::Crypto)
+
+add_executable(Installer installer/main.cpp ${SANITIZER_SOURCES})
+target_compile_options(Installer PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(Installer PRIVATE installer_engine hiframework)
+set_target_properties(Installer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${INSTALLER_APP}/Contents/MacOS)
+
+file(GLOB_RECURSE INSTALLER_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/bundle/*)
+add_custom_target(installer_bundle ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/installer/bundle ${INSTALLER_APP}
+  DEPENDS ${INSTALLER_RESOURCES}
+  COMMENT "Assembling Installer.app")
+add_dependencies(installer_bundle Installer)
+
+add_executable(MakePackage installer/tools/MakePackage.cpp)
+target_compile_options(MakePackage PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(MakePackage PRIVATE installer_engine)
+set_target_properties(MakePackage PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

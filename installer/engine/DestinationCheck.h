@@ -1,0 +1,22 @@
+// The checks on the game the hand-off names, made again by the installer
+// whatever the updater found: the item must be a real folder (no link), a
+// bundle of the package's type and creator, older than the package's
+// version, holding the resources it requires, in a folder the user may
+// write, and the game must not be running.
+#pragma once
+
+#include "HandOff.h"
+#include "InstallResult.h"
+#include "Package.h"
+
+// `folder` is the open folder that holds the game. The identity comes first:
+// only in the right game's folder is what an interrupted install left looked
+// at; the rest follows once that is dealt with.
+bool CheckIdentity(const Package& package, const Destination& destination, int folder,
+                   InstallResult* result);
+// Older than the package, complete, writable, not running.
+bool CheckDestination(const Package& package, const Destination& destination, int folder,
+                      InstallResult* result);
+
+// The part of the checks that is made again just before the exchange.
+bool CheckNotRunning(const Package& package, InstallResult* result);

@@ -1,0 +1,87 @@
+// Reading and writing small files relative to open folders.
+#include "FileAccess.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::string* bytes,
+                    nlink_t maxLinks) {
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ELOOP ? EINVAL : errno;
+  struct stat status;
+  int error = 0;
+  if (fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = EINVAL;
+  } else if (status.st_nlink > maxLinks) {
+    error = EMLINK;
+  } else if (static_cast<uint64_t>(status.st_size) > maxBytes) {
+    error = EFBIG;
+  }
+  if (error == 0) {
+    bytes->clear();
+    char buffer[65536];
+    for (;;) {
+      ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = errno;
+        break;
+      }
+      if (got == 0) break;
+      // The file may grow while it is read: never past the bound.
+      if (bytes->size() + static_cast<size_t>(got) > maxBytes) {
+        error = EFBIG;
+        break;
+      }
+      bytes->append(buffer, static_cast<size_t>(got));
+    }
+  }
+  close(fd);
+  return error;
+}
+
+int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode) {
+  std::string temporary = "." + name + ".part";
+  unlinkat(dir, temporary.c_str(), 0);
+  int fd = openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  mode);
+  if (fd < 0) return errno;
+  int error = 0;
+  size_t done = 0;
+  while (done < bytes.size() && error == 0) {
+    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) error = errno;
+    if (wrote > 0) done += static_cast<size_t>(wrote);
+  }
+  if (error == 0 && fchmod(fd, mode) != 0) error = errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) error = errno;
+  if (error != 0) unlinkat(dir, temporary.c_str(), 0);
+  return error;
+}
+
+std::string OwnerName(uid_t uid) {
+  std::vector<char> buffer(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr) {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
+std::string ErrorText(int error) {
+  char buffer[256];
+  return strerror_r(error, buffer, sizeof buffer);
+}

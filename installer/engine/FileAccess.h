@@ -1,0 +1,27 @@
+// The engine's plain file operations, all relative to open folders and none
+// following a symbolic link in the last component of a name.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// Reads the regular file `name` in the folder `dir` (or AT_FDCWD) into
+// bytes, opened non-blocking without following a link; refused when it is
+// no regular file, has more than maxLinks names, or holds more than maxBytes.
+// Answers 0 or an errno value (EFBIG when too large, EMLINK for the links,
+// EINVAL for anything that is not a regular file).
+int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::string* bytes,
+                    nlink_t maxLinks = ~nlink_t{0});
+
+// Writes bytes to `name` in `dir` through a temporary name and a rename,
+// after flushing them to disk: the file is either whole or not there.
+// Answers 0 or an errno value.
+int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode);
+
+// The user name of a user ID, or the number when it has none.
+std::string OwnerName(uid_t uid);
+
+// The system's text for an errno value.
+std::string ErrorText(int error);

@@ -1,0 +1,273 @@
+// The install engine's run, step by step.
+#include "Install.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+#include "DestinationCheck.h"
+#include "FileAccess.h"
+#include "HandOff.h"
+#include "Package.h"
+#include "PayloadExtract.h"
+#include "PayloadPath.h"
+#include "Receipt.h"
+#include "StagingTree.h"
+#include "TestStop.h"
+#include "WorkFolder.h"
+
+namespace {
+
+// Owns the descriptors and the work folder of one run; what it made and
+// did not hand over is removed when it goes.
+class InstallRun {
+ public:
+  InstallRun(const std::string& packagePath, InstallObserver* observer)
+      : mPackagePath(packagePath), mObserver(observer) {}
+  ~InstallRun() {
+    if (mWorkMade && !mExchanged) {
+      RemoveWorkFolder(mFolder, mDestination.name);
+      if (!mReceipt.empty()) DiscardReceipt(mReceipt);
+    }
+    for (int fd : {mStaging, mWork, mFolder}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  InstallResult Run() {
+    bool ok = Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, &mPackage, &mResult);
+    if (ok) mResult.version = mPackage.version;
+    ok = ok && Step(InstallStep::kFindDestination) &&
+         ReadHandOff(mPackage.handOff, &mDestination, &mResult) && OpenFolder() &&
+         CheckIdentity(mPackage, mDestination, mFolder, &mResult);
+    ok = ok && Step(InstallStep::kRecover) && Recover();
+    if (ok && mRecovery == Recovery::kFinished) {
+      mResult.status = InstallStatus::kFinishedInterrupted;
+      return mResult;
+    }
+    ok = ok && Step(InstallStep::kCheckDestination) &&
+         CheckDestination(mPackage, mDestination, mFolder, &mResult);
+    ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && ProbeExchange() &&
+         MakeStaging() && Link();
+    ok = ok && Step(InstallStep::kWrite) && Write();
+    ok = ok && Step(InstallStep::kVerify) && Verify() && Receipt();
+    ok = ok && Step(InstallStep::kReplace) && Replace();
+    if (ok) Finish();
+    if (ok) mResult.status = InstallStatus::kInstalled;
+    return mResult;
+  }
+
+ private:
+  // Starts a step; before the exchange a cancel ends the run here.
+  bool Step(InstallStep step) {
+    mResult.step = step;
+    if (step <= InstallStep::kVerify && Cancelled()) return false;
+    if (mObserver != nullptr) mObserver->StepStarted(step);
+    return true;
+  }
+
+  bool Cancelled() {
+    if (mObserver == nullptr || !mObserver->CancelRequested()) return false;
+    mResult.status = InstallStatus::kCancelled;
+    mResult.subject.clear();
+    mResult.detail.clear();
+    return true;
+  }
+
+  bool Fail(InstallStatus status, const std::string& subject, int error) {
+    mResult.status = status;
+    mResult.subject = subject;
+    mResult.detail = ErrorText(error);
+    if (error == ENOSPC || error == EDQUOT) {
+      mResult.status = InstallStatus::kDiskFull;
+      mResult.subject = mDestination.folder;
+    }
+    return false;
+  }
+
+  bool OpenFolder() {
+    mFolder = open(mDestination.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (mFolder < 0) {
+      int error = errno;
+      return Fail(error == ENOENT ? InstallStatus::kDestinationMissing
+                                  : InstallStatus::kDestinationNotWritable,
+                  mDestination.folder, error);
+    }
+    // One install at a time in a folder: a second one would meet the
+    // first's work folder half made.
+    if (flock(mFolder, LOCK_EX | LOCK_NB) != 0) {
+      mResult.status = InstallStatus::kDestinationBusy;
+      mResult.subject = mDestination.path;
+      return false;
+    }
+    return true;
+  }
+
+  bool Recover() { return RecoverInterrupted(mFolder, mDestination.name, &mRecovery, &mResult); }
+
+  bool MakeWorkFolder() {
+    std::string name = WorkFolderName(mDestination.name);
+    if (mkdirat(mFolder, name.c_str(), 0700) != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    mWorkMade = true;
+    mWork = openat(mFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (mWork < 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    TestStopPoint("work-folder-made");
+    return true;
+  }
+
+  // The exchange is tried on two empty folders first: a file system that
+  // cannot do it is found out before anything is written.
+  bool ProbeExchange() {
+    if (mkdirat(mWork, "probe-a", 0700) != 0 || mkdirat(mWork, "probe-b", 0700) != 0) {
+      return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    }
+    int error = 0;
+    if (renameat2(mWork, "probe-a", mWork, "probe-b", RENAME_EXCHANGE) != 0) error = errno;
+    unlinkat(mWork, "probe-a", AT_REMOVEDIR);
+    unlinkat(mWork, "probe-b", AT_REMOVEDIR);
+    if (error == 0) return true;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+      mResult.status = InstallStatus::kDestinationUnsupported;
+      mResult.subject = mDestination.folder;
+      mResult.detail = ErrorText(error);
+      return false;
+    }
+    return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
+  }
+
+  bool MakeStaging() {
+    if (mkdirat(mWork, kStagingName, 0700) != 0) {
+      return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    }
+    mStaging = openat(mWork, kStagingName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    if (mStaging < 0 || fstat(mStaging, &status) != 0) {
+      return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    }
+    mReceipt = ReceiptPath(mPackage.identifier);
+    Journal journal{status.st_dev, status.st_ino, mReceipt};
+    if (int error = WriteJournal(mWork, journal)) {
+      return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
+    }
+    TestStopPoint("journal-written");
+    return true;
+  }
+
+  bool Link() {
+    int game = openat(mFolder, mDestination.name.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (game < 0) return Fail(InstallStatus::kWriteFailed, mDestination.path, errno);
+    bool ok = LinkUnchanged(game, mStaging, mPackage, mObserver, &mModes, &mResult);
+    close(game);
+    if (ok) TestStopPoint("linked");
+    return ok;
+  }
+
+  bool Write() {
+    bool ok = ExtractPayload(mPackage, mStaging, mObserver, &mResult,
+                             [] { TestStopPoint("entry-written"); });
+    if (ok) TestStopPoint("written");
+    return ok;
+  }
+
+  // Every entry of the bill is in the staging copy as the bill says; the
+  // files' digests were checked as they were written.
+  bool Verify() {
+    if (!FixFolderModes(mStaging, mModes, &mResult)) return false;
+    for (const BomEntry& entry : mPackage.bom.Entries()) {
+      struct stat status;
+      bool matches = fstatat(mStaging, entry.path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+      if (matches) {
+        switch (entry.type) {
+          case EntryType::kDirectory:
+            matches = S_ISDIR(status.st_mode) && (status.st_mode & 07777) == entry.mode;
+            break;
+          case EntryType::kFile:
+            matches = S_ISREG(status.st_mode) && (status.st_mode & 07777) == entry.mode &&
+                      static_cast<uint64_t>(status.st_size) == entry.size &&
+                      status.st_nlink == 1;
+            break;
+          case EntryType::kLink: {
+            char target[4097];
+            ssize_t length = readlinkat(mStaging, entry.path.c_str(), target, sizeof target - 1);
+            matches = S_ISLNK(status.st_mode) && length >= 0 &&
+                      entry.target == std::string(target, static_cast<size_t>(length));
+            break;
+          }
+        }
+      }
+      if (!matches) {
+        mResult.status = InstallStatus::kPackageDamaged;
+        mResult.subject = mPackage.archivePath;
+        mResult.detail = PercentEncode(entry.path) + " was not written as its bill says";
+        return false;
+      }
+    }
+    TestStopPoint("verified");
+    return true;
+  }
+
+  bool Receipt() {
+    std::string text = ReceiptText(mPackage, mDestination.path, time(nullptr));
+    if (!PrepareReceipt(mReceipt, text, &mResult)) return false;
+    TestStopPoint("receipt-prepared");
+    return true;
+  }
+
+  bool Replace() {
+    // The last moment to stop: the game must still be closed, and what is
+    // written must be on the disk before it becomes the game.
+    if (Cancelled() || !CheckNotRunning(mPackage, &mResult)) return false;
+    if (syncfs(mStaging) != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    TestStopPoint("synced");
+    if (renameat2(mFolder, mDestination.name.c_str(), mWork, kStagingName, RENAME_EXCHANGE) != 0) {
+      return Fail(InstallStatus::kWriteFailed, mDestination.path, errno);
+    }
+    mExchanged = true;
+    fsync(mFolder);
+    TestStopPoint("exchanged");
+    return true;
+  }
+
+  // The game is new from here on: what goes wrong now is left for the next
+  // run's recovery and does not undo the install.
+  void Finish() {
+    Step(InstallStep::kFinish);
+    if (int error = CommitReceipt(mReceipt)) {
+      mResult.detail = "the receipt " + mReceipt + " could not be written: " + ErrorText(error);
+    }
+    TestStopPoint("receipt-written");
+    if (int error = RemoveWorkFolder(mFolder, mDestination.name)) {
+      if (mResult.detail.empty()) {
+        mResult.detail = "the old copy could not be removed: " + ErrorText(error);
+      }
+    }
+    TestStopPoint("finished");
+  }
+
+  std::string mPackagePath;
+  InstallObserver* mObserver;
+  InstallResult mResult;
+  Package mPackage;
+  Destination mDestination;
+  Recovery mRecovery = Recovery::kNothingLeft;
+  std::vector<FolderMode> mModes;
+  std::string mReceipt;
+  int mFolder = -1;
+  int mWork = -1;
+  int mStaging = -1;
+  bool mWorkMade = false;
+  bool mExchanged = false;
+};
+
+}  // namespace
+
+InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer) {
+  return InstallRun(packagePath, observer).Run();
+}

@@ -1,0 +1,72 @@
+// The stable names of the engine's steps and statuses.
+#include "InstallResult.h"
+
+const char* InstallStepName(InstallStep step) {
+  switch (step) {
+    case InstallStep::kReadPackage:
+      return "read-package";
+    case InstallStep::kFindDestination:
+      return "find-destination";
+    case InstallStep::kCheckDestination:
+      return "check-destination";
+    case InstallStep::kRecover:
+      return "recover";
+    case InstallStep::kPrepare:
+      return "prepare";
+    case InstallStep::kWrite:
+      return "write";
+    case InstallStep::kVerify:
+      return "verify";
+    case InstallStep::kReplace:
+      return "replace";
+    case InstallStep::kFinish:
+      return "finish";
+  }
+  return "?";
+}
+
+const char* InstallStatusName(InstallStatus status) {
+  switch (status) {
+    case InstallStatus::kInstalled:
+      return "installed";
+    case InstallStatus::kFinishedInterrupted:
+      return "finished-interrupted";
+    case InstallStatus::kCancelled:
+      return "cancelled";
+    case InstallStatus::kPackageUnreadable:
+      return "package-unreadable";
+    case InstallStatus::kPackageDamaged:
+      return "package-damaged";
+    case InstallStatus::kPackageUnsafe:
+      return "package-unsafe";
+    case InstallStatus::kHandOffMissing:
+      return "hand-off-missing";
+    case InstallStatus::kHandOffUntrusted:
+      return "hand-off-untrusted";
+    case InstallStatus::kDestinationMissing:
+      return "destination-missing";
+    case InstallStatus::kDestinationIsLink:
+      return "destination-is-link";
+    case InstallStatus::kDestinationWrongApp:
+      return "destination-wrong-app";
+    case InstallStatus::kDestinationUpToDate:
+      return "destination-up-to-date";
+    case InstallStatus::kDestinationIncomplete:
+      return "destination-incomplete";
+    case InstallStatus::kDestinationNotWritable:
+      return "destination-not-writable";
+    case InstallStatus::kDestinationReadOnly:
+      return "destination-read-only";
+    case InstallStatus::kDestinationUnsupported:
+      return "destination-unsupported";
+    case InstallStatus::kDestinationBusy:
+      return "destination-busy";
+    case InstallStatus::kGameRunning:
+      return "game-running";
+    case InstallStatus::kDiskFull:
+      return "disk-full";
+    case InstallStatus::kWriteFailed:
+      return "write-failed";
+  }
+  return "?";
+}

@@ -1,0 +1,66 @@
+// An installer package as the engine reads it: a folder X.pkg/Contents/ with
+// Info.plist, the payload Archive.pax.gz, its bill of materials Archive.bom,
+// and Resources/ with the welcome (and licence) texts per language.
+//
+// The package's Info.plist says where it installs, what it may update and
+// what it removes; the engine knows no package by name:
+//
+//   InstallDestination   the folder and name of the game, read from hand-off
+//     HandOffFolder        files: the folder that holds them (absolute),
+//     FolderFile           the file whose line is the game's folder,
+//     NameFile             the file whose line is the game's bundle name,
+//     Expect               and files whose line must be a given text.
+//   InstallRequirements  what the named bundle must be:
+//     CFBundlePackageType, CFBundleSignature   its type and creator,
+//     VersionBelow         a version it must be older than,
+//     Resources            resources it must hold.
+//   InstallRemovedPaths  paths in the bundle the update removes.
+#pragma once
+
+#include <MacTypes.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BillOfMaterials.h"
+#include "InstallResult.h"
+
+struct HandOffDeclaration {
+  std::string folder;
+  std::string folderFile;
+  std::string nameFile;
+  std::vector<std::pair<std::string, std::string>> expected;  // file, its line
+};
+
+struct InstallRequirements {
+  OSType type = 0;
+  OSType creator = 0;
+  std::string versionBelow;  // as written, for messages
+  UInt32 packedVersionBelow = 0;
+  std::vector<std::string> resources;
+};
+
+struct Package {
+  std::string path;  // the package folder
+  std::string identifier;
+  std::string version;
+  HandOffDeclaration handOff;
+  InstallRequirements requirements;
+  std::vector<std::string> removed;
+  BillOfMaterials bom;
+  std::string archivePath;
+  // The texts a window shows, in the user's language; empty when absent.
+  std::string welcomePath;
+  std::string licensePath;
+};
+
+inline constexpr const char* kPackageArchiveName = "Archive.pax.gz";
+inline constexpr const char* kPackageBomName = "Archive.bom";
+
+// Reads and checks everything but the payload's data. False, with the
+// result's status, subject and detail set, when the package cannot be used.
+bool ReadPackage(const std::string& path, Package* package, InstallResult* result);
+
+// Reads the Info.plist part of a package folder only (used by ReadPackage).
+bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* result);

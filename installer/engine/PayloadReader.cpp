@@ -1,0 +1,187 @@
+// The payload's entries through libarchive, checked one by one.
+#include "PayloadReader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Digest.h"
+#include "FileAccess.h"
+#include "PayloadPath.h"
+
+namespace {
+
+constexpr size_t kBlockSize = 64 << 10;
+
+EntryType TypeOf(mode_t type, bool* known) {
+  *known = true;
+  switch (type) {
+    case AE_IFDIR:
+      return EntryType::kDirectory;
+    case AE_IFREG:
+      return EntryType::kFile;
+    case AE_IFLNK:
+      return EntryType::kLink;
+    default:
+      *known = false;
+      return EntryType::kFile;
+  }
+}
+
+}  // namespace
+
+PayloadReader::PayloadReader(const BillOfMaterials& bom) : mBom(bom), mArchive(archive_read_new()) {
+  if (mArchive != nullptr) {
+    archive_read_support_filter_gzip(mArchive);
+    archive_read_support_format_tar(mArchive);
+  }
+}
+
+PayloadReader::~PayloadReader() {
+  if (mArchive != nullptr) archive_read_free(mArchive);
+  if (mFile >= 0) close(mFile);
+}
+
+bool PayloadReader::Damaged(InstallResult* result, const std::string& detail) {
+  result->status = InstallStatus::kPackageDamaged;
+  result->detail = detail;
+  return false;
+}
+
+bool PayloadReader::Unsafe(InstallResult* result, const std::string& detail) {
+  result->status = InstallStatus::kPackageUnsafe;
+  result->detail = detail;
+  return false;
+}
+
+bool PayloadReader::Open(const std::string& path, InstallResult* result) {
+  result->subject = path;
+  mFile = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat status;
+  if (mFile < 0 || fstat(mFile, &status) != 0 || !S_ISREG(status.st_mode)) {
+    result->status = InstallStatus::kPackageUnreadable;
+    result->detail = mFile < 0 ? ErrorText(errno) : "the payload is no plain file";
+    return false;
+  }
+  if (mArchive == nullptr || archive_read_open_fd(mArchive, mFile, kBlockSize) != ARCHIVE_OK) {
+    return Damaged(result, mArchive == nullptr ? "out of memory" : archive_error_string(mArchive));
+  }
+  return true;
+}
+
+bool PayloadReader::OpenMemory(const void* bytes, size_t size, InstallResult* result) {
+  if (mArchive == nullptr || archive_read_open_memory(mArchive, bytes, size) != ARCHIVE_OK) {
+    const char* why = mArchive == nullptr ? nullptr : archive_error_string(mArchive);
+    return Damaged(result, why != nullptr ? why : "the payload cannot be read");
+  }
+  return true;
+}
+
+PayloadReader::Next PayloadReader::NextEntry(const BomEntry** bomEntry, archive_entry** entry,
+                                             InstallResult* result) {
+  mCurrent = nullptr;
+  int status = archive_read_next_header(mArchive, entry);
+  if (status == ARCHIVE_EOF) {
+    if (mSeen.size() != mBom.Entries().size()) {
+      for (const BomEntry& listed : mBom.Entries()) {
+        if (mSeen.count(listed.path) == 0) {
+          Damaged(result, listed.path + " is in the bill of materials but not in the payload");
+          break;
+        }
+      }
+      return Next::kFailed;
+    }
+    return Next::kEnd;
+  }
+  if (status != ARCHIVE_OK) {
+    const char* why = archive_error_string(mArchive);
+    Damaged(result, why != nullptr ? why : "the payload is damaged");
+    return Next::kFailed;
+  }
+
+  const char* rawName = archive_entry_pathname_utf8(*entry);
+  if (rawName == nullptr) rawName = archive_entry_pathname(*entry);
+  std::string name = rawName != nullptr ? rawName : "";
+  bool known = false;
+  EntryType type = TypeOf(archive_entry_filetype(*entry), &known);
+  if (type == EntryType::kDirectory && !name.empty() && name.back() == '/') name.pop_back();
+  std::string shown = PercentEncode(name);
+
+  if (archive_entry_hardlink(*entry) != nullptr) {
+    Unsafe(result, shown + " is a hard link");
+    return Next::kFailed;
+  }
+  if (!known) {
+    Unsafe(result, shown + " is a device, a pipe or a socket");
+    return Next::kFailed;
+  }
+  if ((archive_entry_mode(*entry) & 07000) != 0) {
+    Unsafe(result, shown + " has a set-user-ID, set-group-ID or sticky bit");
+    return Next::kFailed;
+  }
+  if (!IsSafePayloadPath(name)) {
+    Unsafe(result, shown + " names a place outside the game");
+    return Next::kFailed;
+  }
+  const char* target = type == EntryType::kLink ? archive_entry_symlink_utf8(*entry) : nullptr;
+  if (type == EntryType::kLink && target == nullptr) target = archive_entry_symlink(*entry);
+  if (type == EntryType::kLink && (target == nullptr || !LinkStaysInside(name, target))) {
+    Unsafe(result, shown + " is a link that leads out of the game");
+    return Next::kFailed;
+  }
+
+  const BomEntry* listed = mBom.Find(name);
+  if (listed == nullptr) {
+    Damaged(result, shown + " is not in the bill of materials");
+    return Next::kFailed;
+  }
+  if (!mSeen.insert(name).second) {
+    Damaged(result, shown + " is in the payload twice");
+    return Next::kFailed;
+  }
+  mode_t mode = archive_entry_perm(*entry) & 0777;
+  bool matches = listed->type == type && (type == EntryType::kLink || listed->mode == mode);
+  if (matches && type == EntryType::kFile) {
+    matches = archive_entry_size_is_set(*entry) &&
+              static_cast<uint64_t>(archive_entry_size(*entry)) == listed->size;
+  }
+  if (matches && type == EntryType::kLink) matches = listed->target == target;
+  if (!matches) {
+    Damaged(result, shown + " does not match its bill of materials");
+    return Next::kFailed;
+  }
+  mCurrent = listed;
+  *bomEntry = listed;
+  return Next::kEntry;
+}
+
+bool PayloadReader::ReadData(const std::function<bool(const void*, size_t)>& sink,
+                             InstallResult* result) {
+  if (mCurrent == nullptr || mCurrent->type != EntryType::kFile) return true;
+  Sha256 digest;
+  if (!digest.Ready()) return Damaged(result, "out of memory");
+  std::string shown = PercentEncode(mCurrent->path);
+  static thread_local char block[kBlockSize];
+  uint64_t total = 0;
+  for (;;) {
+    la_ssize_t got = archive_read_data(mArchive, block, sizeof block);
+    if (got < 0) {
+      const char* why = archive_error_string(mArchive);
+      return Damaged(result, shown + ": " + (why != nullptr ? why : "the payload is damaged"));
+    }
+    if (got == 0) break;
+    total += static_cast<uint64_t>(got);
+    if (total > mCurrent->size) return Damaged(result, shown + " is longer than its bill says");
+    digest.Update(block, static_cast<size_t>(got));
+    if (!sink(block, static_cast<size_t>(got))) return false;
+  }
+  if (total != mCurrent->size) return Damaged(result, shown + " is shorter than its bill says");
+  if (digest.Finish() != mCurrent->sha256) {
+    return Damaged(result, shown + " does not match its digest in the bill of materials");
+  }
+  return true;
+}

@@ -1,0 +1,27 @@
+// The receipt of an install: package identifier and version, destination,
+// date, and the files installed with their digests (and the paths removed),
+// as a property list in the user's data folder:
+// $XDG_DATA_HOME/Installer/Receipts/<identifier>.plist (XDG_DATA_HOME when
+// it is an absolute path, else ~/.local/share).
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "InstallResult.h"
+#include "Package.h"
+
+// The receipt's path for a package identifier; empty when there is no home.
+std::string ReceiptPath(const std::string& identifier);
+
+// The receipt's text.
+std::string ReceiptText(const Package& package, const std::string& destination, time_t when);
+
+// Writes the receipt under its pending name (the path and ".installing"),
+// making its folders: it is written before the game is replaced, so that the
+// install cannot end without it. Commit gives it its real name.
+bool PrepareReceipt(const std::string& path, const std::string& text, InstallResult* result);
+// Answers 0 or an errno value; a pending receipt that is not there counts as
+// done when the receipt itself is.
+int CommitReceipt(const std::string& path);
+void DiscardReceipt(const std::string& path);

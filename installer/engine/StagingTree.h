@@ -1,0 +1,34 @@
+// The staging copy of the game, built beside it from the old copy: folders
+// made anew, unchanged files as hard links (never copies, unless the file
+// system refuses the link), symbolic links made again. What the payload
+// installs and what the package removes is left out.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "InstallResult.h"
+#include "Package.h"
+
+// A folder of the staging copy and the mode it gets once it is filled.
+struct FolderMode {
+  std::string path;  // relative to the staging root; "" for the root
+  mode_t mode;
+};
+
+// Fills the empty folder `staging` from the game's folder `game`. Folders
+// are made writable for the owner until FixFolderModes; each old folder
+// must be one the user may empty (owned or writable), so that the old copy
+// can be removed once it has been replaced. Cancel is asked for per folder.
+bool LinkUnchanged(int game, int staging, const Package& package, InstallObserver* observer,
+                   std::vector<FolderMode>* modes, InstallResult* result);
+
+// Gives each folder its mode, deepest first (the list in the order made).
+bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallResult* result);
+
+// Removes `name` in `folder` and everything beneath it, never following a
+// link, making the user's own folders writable where they are not. Answers 0
+// or an errno value; a name that is not there counts as removed.
+int RemoveTree(int folder, const std::string& name);

@@ -1,0 +1,25 @@
+// The kill points of the engine, for tests of interrupted installs.
+#include "TestStop.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+void TestStopPoint(const char* name) {
+  static const char* setting = std::getenv("INSTALLER_TEST_STOP_AT");
+  static long passed = 0;
+  if (setting == nullptr) return;
+  std::string wanted = setting;
+  long count = 1;
+  size_t colon = wanted.find(':');
+  if (colon != std::string::npos) {
+    count = std::strtol(wanted.c_str() + colon + 1, nullptr, 10);
+    wanted.resize(colon);
+  }
+  if (wanted != name || ++passed < count) return;
+  kill(getpid(), SIGKILL);
+  _exit(137);
+}
