@@ -27,3 +27,8 @@ add_executable(MakePackage installer/tools/MakePackage.cpp)
 target_compile_options(MakePackage PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(MakePackage PRIVATE installer_engine)
 set_target_properties(MakePackage PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+# An install puts both programs where Launch Services looks for the
+# platform's own programs.
+install(DIRECTORY ${UPDATE_APP} ${INSTALLER_APP} DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmara
+        USE_SOURCE_PERMISSIONS)

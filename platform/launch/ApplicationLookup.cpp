@@ -1,9 +1,7 @@
-// Launch Services' application lookup: the .app bundles of the Applications
-// folders, two levels deep.
+// Launch Services' application lookup: by type and creator among the .app
+// bundles of the Applications folders, and by the document a URL names.
 #include <Carbon/LaunchServices.h>
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -13,51 +11,12 @@
 #include "CFURLInternal.h"
 #include "Faults.h"
 #include "files/FileTable.h"
-#include "files/Folders.h"
+#include "launch/DocumentTypes.h"
+#include "launch/KnownApplications.h"
 
 namespace {
 
 constexpr OSType kWildcard = 0x3F3F3F3F;  // '????'
-
-bool EndsWithApp(const std::string& name) {
-  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".app") == 0;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// Entries of a folder, "." and ".." left out.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (struct dirent* entry = readdir(dir)) {
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-        names.emplace_back(entry->d_name);
-      }
-    }
-    closedir(dir);
-  }
-  return names;
-}
-
-// Bundles directly in folder and in its plain subfolders; a bundle is never
-// looked into.
-void CollectBundles(const std::string& folder, std::vector<std::string>& bundles) {
-  for (const std::string& name : Entries(folder)) {
-    std::string path = folder + "/" + name;
-    if (!IsFolder(path)) continue;
-    if (EndsWithApp(name)) {
-      bundles.push_back(path);
-      continue;
-    }
-    for (const std::string& inner : Entries(path)) {
-      std::string innerPath = path + "/" + inner;
-      if (EndsWithApp(inner) && IsFolder(innerPath)) bundles.push_back(innerPath);
-    }
-  }
-}
 
 bool CodeMatches(OSType wanted, OSType actual) {
   return wanted == 0 || wanted == kWildcard || wanted == actual;
@@ -85,11 +44,7 @@ OSStatus LSGetApplicationForInfo(OSType inType, OSType inCreator, CFStringRef in
   if (outAppURL != nullptr) *outAppURL = nullptr;
   if (!ExtensionMatches(inExtension)) return kLSApplicationNotFoundErr;
 
-  std::vector<std::string> bundles;
-  std::string local = LocalApplicationsPath();
-  std::string user = UserApplicationsPath();
-  CollectBundles(local, bundles);
-  if (!user.empty() && user != local) CollectBundles(user, bundles);
+  std::vector<std::string> bundles = ApplicationsFolderBundles();
 
   const std::string* best = nullptr;
   for (const std::string& bundle : bundles) {
@@ -111,5 +66,21 @@ OSStatus LSGetApplicationForInfo(OSType inType, OSType inCreator, CFStringRef in
     if (*outAppURL == nullptr) return memFullErr;
   }
   if (outAppRef != nullptr) FileRefMake(*best, outAppRef);
+  return noErr;
+}
+
+OSStatus LSGetApplicationForURL(CFURLRef inURL, LSRolesMask inRoleMask, FSRef* outAppRef,
+                                CFURLRef* outAppURL) {
+  if (OSStatus s = FaultCheck("LSGetApplicationForURL")) return s;
+  if (outAppURL != nullptr) *outAppURL = nullptr;
+  const char* path = inURL != nullptr ? __CFURLGetPOSIXPath(inURL) : nullptr;
+  if (path == nullptr) return paramErr;
+  std::string application = ApplicationForDocument(path);
+  if (application.empty()) return kLSApplicationNotFoundErr;
+  if (outAppURL != nullptr) {
+    *outAppURL = __CFURLCreateWithPOSIXPath(application.c_str(), true);
+    if (*outAppURL == nullptr) return kLSApplicationNotFoundErr;
+  }
+  if (outAppRef != nullptr) FileRefMake(application, outAppRef);
   return noErr;
 }

@@ -1,5 +1,5 @@
-// Opening a document: the backend first, else an opener command started
-// detached.
+// Opening a document: the backend first, else an opener command or the
+// application that claims the document, started detached.
 #include <Carbon/LaunchServices.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,16 +16,22 @@
 
 #include "CFURLInternal.h"
 #include "Faults.h"
+#include "launch/DocumentTypes.h"
 #include "toolbox/Backend.h"
 
 extern char** environ;
 
 namespace {
 
+// TOOLBOX_OPEN when it is set; else the program of the application that
+// claims the document; else xdg-open.
 std::vector<std::string> OpenerCommand(const std::string& path) {
   std::vector<std::string> words;
   const char* command = std::getenv("TOOLBOX_OPEN");
-  if (command != nullptr) {
+  if (command == nullptr) {
+    std::string application = ApplicationForDocument(path);
+    if (!application.empty()) words.push_back(BundleExecutable(application));
+  } else {
     std::string text = command;
     size_t start = 0;
     while (start < text.size()) {

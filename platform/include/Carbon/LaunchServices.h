@@ -36,10 +36,21 @@ inline constexpr OSStatus kLSApplicationNotFoundErr = -10814;
 OSStatus LSGetApplicationForInfo(OSType inType, OSType inCreator, CFStringRef inExtension,
                                  LSRolesMask inRoleMask, FSRef* outAppRef, CFURLRef* outAppURL);
 
+// The application that opens the document the URL names: the first bundle
+// whose Info.plist claims the document's extension in CFBundleDocumentTypes
+// (CFBundleTypeExtensions, any case), among the platform's own programs (the
+// bundles beside the running program's, where the build put them, where an
+// install put them) and then the Applications folders' bundles as above. It
+// must have its program in Contents/MacOS/. None: kLSApplicationNotFoundErr.
+OSStatus LSGetApplicationForURL(CFURLRef inURL, LSRolesMask inRoleMask, FSRef* outAppRef,
+                                CFURLRef* outAppURL);
+
 // Offers the document to the backend first (the headless one records it);
-// otherwise starts the command in TOOLBOX_OPEN (words split on spaces, the
-// path added as one more argument, no shell), else xdg-open, detached and not
-// waited for. An opener that cannot be started answers
-// kLSApplicationNotFoundErr. No launched application is known, so
+// otherwise starts the command in TOOLBOX_OPEN when it is set (words split
+// on spaces, the path added as one more argument, no shell), else the
+// program of the application that claims the document (as
+// LSGetApplicationForURL finds it) with the path as its argument, else
+// xdg-open; detached and not waited for. An opener that cannot be started
+// answers kLSApplicationNotFoundErr. No launched application is known, so
 // outLaunchedURL, when given, is set to null.
 OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL);

@@ -1,0 +1,96 @@
+// Finding the application bundles on disk.
+#include "launch/KnownApplications.h"
+
+#include <CoreFoundation/CFBundle.h>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "CFBundleInternal.h"
+#include "files/Folders.h"
+
+namespace {
+
+bool EndsWithApp(const std::string& name) {
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".app") == 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Entries of a folder, "." and ".." left out, in a stable order.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (struct dirent* entry = readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        names.emplace_back(entry->d_name);
+      }
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void CollectBundles(const std::string& folder, int depth, std::vector<std::string>& bundles) {
+  for (const std::string& name : Entries(folder)) {
+    std::string path = folder + "/" + name;
+    if (!IsFolder(path)) continue;
+    if (EndsWithApp(name)) {
+      bundles.push_back(path);
+    } else if (depth > 1) {
+      CollectBundles(path, depth - 1, bundles);
+    }
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::vector<std::string> ApplicationsFolderBundles() {
+  std::vector<std::string> bundles;
+  std::string local = LocalApplicationsPath();
+  std::string user = UserApplicationsPath();
+  CollectBundles(local, 2, bundles);
+  if (!user.empty() && user != local) CollectBundles(user, 2, bundles);
+  return bundles;
+}
+
+std::vector<std::string> PlatformProgramBundles() {
+  std::vector<std::string> folders;
+  if (CFBundleRef main = CFBundleGetMainBundle()) {
+    CFURLRef url = CFBundleCopyBundleURL(main);
+    if (url != nullptr) {
+      if (const char* path = __CFURLGetPOSIXPath(url)) folders.push_back(FolderOf(path));
+      CFRelease(url);
+    }
+  }
+#ifdef TOOLBOX_PROGRAM_FOLDERS
+  // Where the build and an install put the platform's programs.
+  std::string built = TOOLBOX_PROGRAM_FOLDERS;
+  for (size_t start = 0; start <= built.size();) {
+    size_t end = built.find(':', start);
+    if (end == std::string::npos) end = built.size();
+    if (end > start) folders.push_back(built.substr(start, end - start));
+    start = end + 1;
+  }
+#endif
+  std::vector<std::string> bundles;
+  std::vector<std::string> seen;
+  for (const std::string& folder : folders) {
+    if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+    seen.push_back(folder);
+    CollectBundles(folder, 1, bundles);
+  }
+  return bundles;
+}
