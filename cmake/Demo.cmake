@@ -44,27 +44,23 @@ function(demo_data_commands root list out)
   set(${out} ${commands} PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE DEMO_GAME_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/Velmara.app/*)
-file(GLOB_RECURSE DEMO_UPDATE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/Update-1.0.6/*)
-demo_data_commands(${DEMO_GAME} DEMO_OLD_DATA old_commands)
-demo_data_commands(${DEMO_UPDATE} DEMO_NEW_DATA new_commands)
-
-add_custom_command(OUTPUT ${DEMO_DIR}/game.stamp
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_DIR}/Velmara-1.0.5
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/demo/Velmara.app ${DEMO_GAME}
-  ${old_commands}
-  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_DIR}/game.stamp
-  DEPENDS MakeGameData ${DEMO_GAME_FILES} ${CMAKE_SOURCE_DIR}/cmake/Demo.cmake
-  COMMENT "Making the demo game at 1.0.5"
-  VERBATIM)
-add_custom_command(OUTPUT ${DEMO_DIR}/update.stamp
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_UPDATE}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/demo/Update-1.0.6 ${DEMO_UPDATE}
-  ${new_commands}
-  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_DIR}/update.stamp
-  DEPENDS MakeGameData ${DEMO_UPDATE_FILES} ${CMAKE_SOURCE_DIR}/cmake/Demo.cmake
-  COMMENT "Making the demo game's 1.0.6 update"
-  VERBATIM)
+# A copy of the folder `source` at `root`, with the data made into it.
+function(demo_tree stamp source root data comment)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${source}/*)
+  demo_data_commands(${root} ${data} commands)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${root}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${source} ${root}
+    ${commands}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS MakeGameData ${files} ${CMAKE_SOURCE_DIR}/cmake/Demo.cmake
+    COMMENT ${comment}
+    VERBATIM)
+endfunction()
+demo_tree(${DEMO_DIR}/game.stamp ${CMAKE_SOURCE_DIR}/demo/Velmara.app ${DEMO_GAME} DEMO_OLD_DATA
+          "Making the demo game at 1.0.5")
+demo_tree(${DEMO_DIR}/update.stamp ${CMAKE_SOURCE_DIR}/demo/Update-1.0.6 ${DEMO_UPDATE}
+          DEMO_NEW_DATA "Making the demo game's 1.0.6 update")
 add_custom_command(OUTPUT ${DEMO_DIR}/package.stamp
   COMMAND MakePackage ${DEMO_UPDATE} ${DEMO_PACKAGE}
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_DIR}/package.stamp

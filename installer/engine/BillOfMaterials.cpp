@@ -12,18 +12,6 @@ constexpr std::string_view kHeader = "bill-of-materials 1";
 // Larger than any file a game holds, small enough that sums cannot overflow.
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 40;
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = line.find(' ', start);
-    if (end == std::string_view::npos) end = line.size();
-    fields.push_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
 bool ParseMode(std::string_view text, mode_t* mode) {
   if (text.size() != 4 || text[0] != '0') return false;
   mode_t value = 0;
@@ -47,7 +35,7 @@ bool ParseSize(std::string_view text, uint64_t* size) {
 }
 
 bool ParseLine(std::string_view line, BomEntry* entry, std::string* why) {
-  std::vector<std::string_view> fields = Fields(line);
+  std::vector<std::string_view> fields = SplitText(line, ' ');
   if (fields.size() < 5) {
     *why = "too few fields";
     return false;

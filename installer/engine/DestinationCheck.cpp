@@ -13,14 +13,6 @@
 
 namespace {
 
-bool Refuse(InstallResult* result, InstallStatus status, const std::string& subject,
-            const std::string& detail) {
-  result->status = status;
-  result->subject = subject;
-  result->detail = detail;
-  return false;
-}
-
 std::string CodeText(OSType code) {
   std::string text = "'";
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -28,18 +20,6 @@ std::string CodeText(OSType code) {
     text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
   }
   return text + "'";
-}
-
-CFBundleRef CreateAppBundleRef(const std::string& path) {
-  CFStringRef text =
-      CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
-  if (text == nullptr) return nullptr;
-  CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
-  CFRelease(text);
-  if (url == nullptr) return nullptr;
-  CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
-  CFRelease(url);
-  return bundle;
 }
 
 std::string VersionText(CFBundleRef bundle) {
@@ -92,7 +72,7 @@ bool CheckContents(const Package& package, const Destination& destination, CFBun
 // The game's bundle, checked with `check`.
 template <class Check>
 bool WithBundle(const Destination& destination, InstallResult* result, Check check) {
-  CFBundleRef bundle = CreateAppBundleRef(destination.path);
+  CFBundleRef bundle = CreateBundleAtPath(destination.path);
   if (bundle == nullptr) {
     return Refuse(result, InstallStatus::kDestinationWrongApp, destination.path,
                   "it is no bundle");

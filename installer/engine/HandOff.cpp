@@ -15,14 +15,6 @@ namespace {
 // A hand-off line is a path: far below this.
 constexpr size_t kHandOffMaxBytes = 4096;
 
-bool Refuse(InstallResult* result, InstallStatus status, const std::string& subject,
-            const std::string& detail) {
-  result->status = status;
-  result->subject = subject;
-  result->detail = detail;
-  return false;
-}
-
 // The one line of a hand-off file, without its line feed.
 bool ReadLine(int folder, const HandOffDeclaration& handOff, const std::string& name,
               std::string* line, InstallResult* result) {

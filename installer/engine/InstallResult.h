@@ -62,6 +62,11 @@ struct InstallResult {
 // A stable name of each status ("destination-not-writable"), for scripts.
 const char* InstallStatusName(InstallStatus status);
 
+// Sets the result's status, subject and detail; answers false, so that a
+// check can end with `return Refuse(…)`.
+bool Refuse(InstallResult* result, InstallStatus status, const std::string& subject,
+            const std::string& detail);
+
 // Told of the install as it goes; every call comes on the thread that runs it.
 class InstallObserver {
  public:

@@ -15,14 +15,6 @@
 
 namespace {
 
-bool Refuse(InstallResult* result, InstallStatus status, const std::string& subject,
-            const std::string& detail) {
-  result->status = status;
-  result->subject = subject;
-  result->detail = detail;
-  return false;
-}
-
 // The UTF-8 text of a string value; null for anything else.
 const char* Text(CFTypeRef value) {
   if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return nullptr;
@@ -139,18 +131,6 @@ bool ReadRemovedPaths(CFDictionaryRef info, std::vector<std::string>* removed) {
          });
 }
 
-CFBundleRef CreateBundle(const std::string& path) {
-  CFStringRef text =
-      CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
-  if (text == nullptr) return nullptr;
-  CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
-  CFRelease(text);
-  if (url == nullptr) return nullptr;
-  CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
-  CFRelease(url);
-  return bundle;
-}
-
 std::string ResourcePath(CFBundleRef bundle, CFStringRef name) {
   CFURLRef url = CFBundleCopyResourceURL(bundle, name, nullptr, nullptr);
   if (url == nullptr) return {};
@@ -162,9 +142,21 @@ std::string ResourcePath(CFBundleRef bundle, CFStringRef name) {
 
 }  // namespace
 
+CFBundleRef CreateBundleAtPath(const std::string& path) {
+  CFStringRef text =
+      CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
+  if (text == nullptr) return nullptr;
+  CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
+  CFRelease(text);
+  if (url == nullptr) return nullptr;
+  CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
+  CFRelease(url);
+  return bundle;
+}
+
 bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* result) {
   package->path = path;
-  CFBundleRef bundle = CreateBundle(path);
+  CFBundleRef bundle = CreateBundleAtPath(path);
   if (bundle == nullptr) {
     return Refuse(result, InstallStatus::kPackageUnreadable, path, "it is no package folder");
   }

@@ -17,6 +17,7 @@
 //   InstallRemovedPaths  paths in the bundle the update removes.
 #pragma once
 
+#include <CoreFoundation/CFBundle.h>
 #include <MacTypes.h>
 
 #include <string>
@@ -61,6 +62,9 @@ inline constexpr const char* kPackageBomName = "Archive.bom";
 // Reads and checks everything but the payload's data. False, with the
 // result's status, subject and detail set, when the package cannot be used.
 bool ReadPackage(const std::string& path, Package* package, InstallResult* result);
+
+// A bundle reference for the folder at a path, or null; the caller releases it.
+CFBundleRef CreateBundleAtPath(const std::string& path);
 
 // Reads the Info.plist part of a package folder only (used by ReadPackage).
 bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* result);

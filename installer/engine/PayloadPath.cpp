@@ -53,15 +53,7 @@ bool IsCleanText(std::string_view text) {
 namespace {
 
 std::vector<std::string_view> Components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
+  return SplitText(path, '/');
 }
 
 int HexValue(char c) {
@@ -103,6 +95,18 @@ bool LinkStaysInside(std::string_view linkPath, std::string_view target) {
     }
   }
   return true;
+}
+
+std::vector<std::string_view> SplitText(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
 }
 
 std::string_view ParentOf(std::string_view path) {

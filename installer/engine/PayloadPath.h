@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A path relative to the bundle folder that names something inside it:
 // components of 1 to 255 bytes joined by single '/', none "." or "..", valid
@@ -17,6 +18,9 @@ bool LinkStaysInside(std::string_view linkPath, std::string_view target);
 
 // Valid UTF-8 (no overlong forms, no surrogates) without control characters.
 bool IsCleanText(std::string_view text);
+
+// The parts of text between each `separator` (an empty text is one part).
+std::vector<std::string_view> SplitText(std::string_view text, char separator);
 
 // The folder that holds a path ("" for a top-level one).
 std::string_view ParentOf(std::string_view path);

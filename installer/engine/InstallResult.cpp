@@ -1,4 +1,4 @@
-// The stable names of the engine's steps and statuses.
+// The stable names of the engine's steps and statuses, and refusals.
 #include "InstallResult.h"
 
 const char* InstallStepName(InstallStep step) {
@@ -69,4 +69,12 @@ const char* InstallStatusName(InstallStatus status) {
       return "write-failed";
   }
   return "?";
+}
+
+bool Refuse(InstallResult* result, InstallStatus status, const std::string& subject,
+            const std::string& detail) {
+  result->status = status;
+  result->subject = subject;
+  result->detail = detail;
+  return false;
 }
