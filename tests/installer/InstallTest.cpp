@@ -1,0 +1,145 @@
+// Installer -pkg end to end: the update applied, what it costs, what it
+// leaves behind, and what it tells the user.
+#include <plist/plist.h>
+
+#include "InstallerFixture.h"
+
+namespace installer {
+namespace {
+
+TEST_F(InstallerTest, AppliesTheUpdateInPlace) {
+  SetUpScene();
+  Tree before = Snapshot(Game());
+  fs::path game = Game() / "Contents/Resources/GameData";
+  ino_t unchanged = InodeOf(game / "textures.pak");
+  ino_t changed = InodeOf(game / "world.dat");
+  // A second name for a file the update changes, outside the game: the new
+  // file must be written anew, never through the old one.
+  fs::create_hard_link(game / "world.dat", mScratch / "old-world");
+
+  Result run = Install();
+  ASSERT_EQ(run.exitStatus, 0) << run.Text();
+  EXPECT_EQ(Snapshot(Game()), Updated(before)) << Describe(Snapshot(Game()));
+  EXPECT_EQ(InodeOf(game / "textures.pak"), unchanged) << "an unchanged file was copied";
+  EXPECT_NE(InodeOf(game / "world.dat"), changed);
+  EXPECT_EQ(support::ReadFile(mScratch / "old-world"), "the old world\n");
+  EXPECT_FALSE(fs::exists(WorkFolder()));
+  EXPECT_EQ(Snapshot(mApps).size(), Snapshot(Game()).size() + 1) << "something beside the game";
+
+  EXPECT_NE(run.out.find("Writing the update's files…\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("% Contents/Resources/GameData/world.dat\n"), std::string::npos);
+  EXPECT_NE(run.out.find("The update was installed: " + Game().string() +
+                         " is now at version 1.0.6.\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(InstallerTest, LeavesAReceiptOfWhatItInstalled) {
+  SetUpScene();
+  ASSERT_EQ(Install().exitStatus, 0);
+  std::string text = support::ReadFile(Receipt());
+  plist_t receipt = nullptr;
+  plist_from_xml(text.data(), static_cast<uint32_t>(text.size()), &receipt);
+  ASSERT_NE(receipt, nullptr) << text;
+  auto string = [&](plist_t node) {
+    const char* value = node != nullptr ? plist_get_string_ptr(node, nullptr) : nullptr;
+    return std::string(value != nullptr ? value : "");
+  };
+  EXPECT_EQ(string(plist_dict_get_item(receipt, "PackageIdentifier")), "com.example.test.pkg");
+  EXPECT_EQ(string(plist_dict_get_item(receipt, "PackageVersion")), "1.0.6");
+  EXPECT_EQ(string(plist_dict_get_item(receipt, "InstallDestination")), Game().string());
+  EXPECT_NE(plist_dict_get_item(receipt, "InstallDate"), nullptr);
+  std::map<std::string, std::string> digests;
+  plist_t files = plist_dict_get_item(receipt, "InstalledFiles");
+  for (uint32_t i = 0; files != nullptr && i < plist_array_get_size(files); ++i) {
+    plist_t file = plist_array_get_item(files, i);
+    digests[string(plist_dict_get_item(file, "Path"))] =
+        string(plist_dict_get_item(file, "SHA256"));
+  }
+  plist_free(receipt);
+  Sha256 digest;
+  digest.Update("the new world\n", 14);
+  EXPECT_EQ(digests["Contents/Resources/GameData/world.dat"], digest.Finish());
+  EXPECT_EQ(digests.count("Contents/Resources/Current"), 1u);
+  EXPECT_EQ(digests.count("Contents/Resources/GameData/textures.pak"), 0u);
+  EXPECT_NE(text.find("<string>Contents/Resources/GameData/intro.mov</string>"), std::string::npos);
+}
+
+TEST_F(InstallerTest, ACopyUnderAnotherNameIsUpdatedUnderItsName) {
+  MakePackage();
+  fs::path copy = MakeGame({}, "Velmara Copy.app");
+  WriteHandOff(copy);
+  Tree before = Snapshot(copy);
+  Result run = Install();
+  ASSERT_EQ(run.exitStatus, 0) << run.Text();
+  EXPECT_EQ(Snapshot(copy), Updated(before));
+  EXPECT_FALSE(fs::exists(Game()));
+}
+
+TEST_F(InstallerTest, SecondRunFindsTheGameUpToDate) {
+  SetUpScene();
+  ASSERT_EQ(Install().exitStatus, 0);
+  Tree updated = Snapshot(Game());
+  Result again = Install();
+  EXPECT_EQ(again.exitStatus, 1);
+  EXPECT_EQ(again.err, Game().string() + " is already at version 1.0.6.\nNothing needs to be done.\n");
+  EXPECT_EQ(Snapshot(Game()), updated);
+
+  Result french = Install({{"LANG", "fr_FR.UTF-8"}});
+  EXPECT_EQ(french.err, Game().string() + " est déjà en version 1.0.6.\nIl n'y a rien à faire.\n");
+  EXPECT_NE(french.out.find("Lecture du paquet…\n"), std::string::npos) << french.out;
+}
+
+TEST_F(InstallerTest, FoldersTakeTheUpdatesModeElseKeepTheirOwn) {
+  SetUpScene();
+  fs::path levels = mScratch / "payload/Contents/Resources/GameData/levels";
+  chmod(levels.c_str(), 0555);
+  std::string why;
+  ASSERT_TRUE(WritePayload((mScratch / "payload").string(), mPackage.string(), &why)) << why;
+  chmod(levels.c_str(), 0755);
+  fs::path saves = Game() / "Contents/Resources/Saves";
+  fs::create_directories(saves);
+  support::WriteFile(saves / "slot1", "saved\n");
+  chmod(saves.c_str(), 0500);
+  chmod((Game() / "Contents/Resources/GameData").c_str(), 0500);
+
+  Result run = Install();
+  ASSERT_EQ(run.exitStatus, 0) << run.Text();
+  Tree after = Snapshot(Game());
+  EXPECT_EQ(after["Contents/Resources/GameData/levels"], "folder 0555");
+  EXPECT_EQ(after["Contents/Resources/GameData"], "folder 0755");
+  EXPECT_EQ(after["Contents/Resources/Saves"], "folder 0500");
+  EXPECT_EQ(after["Contents/Resources/Saves/slot1"], "file 0644 saved\n");
+  chmod((Game() / "Contents/Resources/GameData/levels").c_str(), 0755);
+  chmod(saves.c_str(), 0755);
+}
+
+TEST_F(InstallerTest, CommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{kProgram}, 2, "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
+      {{kProgram, "-pkg"}, 2, "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
+      {{kProgram, "-target", "/"}, 2, "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
+      {{kProgram, "-pkg", "/nonexistent/Update.pkg"},
+       1,
+       "The package /nonexistent/Update.pkg cannot be read: it is no package folder.\n"
+       "Download the update again.\n"},
+  };
+  for (const Case& each : cases) {
+    Result run = RunProgram(each.arguments, Environment(), mScratch.Path());
+    EXPECT_EQ(run.exitStatus, each.status) << each.arguments.size() << "\n" << run.Text();
+    EXPECT_EQ(run.err, each.err);
+  }
+  // Without -pkg, until the window exists, it says so and installs.
+  SetUpScene();
+  Result run = RunProgram({kProgram, mPackage.string()}, Environment(), mScratch.Path());
+  EXPECT_EQ(run.exitStatus, 0) << run.Text();
+  EXPECT_EQ(run.out.rfind("The installer's window is not available yet", 0), 0u) << run.out;
+}
+
+}  // namespace
+}  // namespace installer

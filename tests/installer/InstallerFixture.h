@@ -1,0 +1,282 @@
+// Set-up for the installer's end-to-end tests: a game and a small package
+// made on disk by the test, hand-off files in a folder of the test's own
+// (the package names it), and the built installer run as a user would.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Digest.h"
+#include "PayloadWriter.h"
+#include "support/Updater.h"
+
+namespace installer {
+
+inline const std::string kProgram = INSTALLER_BUNDLE "/Contents/MacOS/Installer";
+// The game's creator in these tests: no other test's process has it.
+inline const std::string kCreator = "Tsti";
+
+// A tree as the tests compare it: each path below the root with its type,
+// mode and content (or link target).
+using Tree = std::map<std::string, std::string>;
+
+inline Tree Snapshot(const fs::path& root) {
+  Tree tree;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(root, error))) return tree;
+  for (auto it = fs::recursive_directory_iterator(root, error); it != fs::end(it); ++it) {
+    const fs::path& path = it->path();
+    std::string relative = path.lexically_relative(root).string();
+    struct stat status;
+    lstat(path.c_str(), &status);
+    char mode[8];
+    snprintf(mode, sizeof mode, "%04o", status.st_mode & 07777);
+    if (S_ISLNK(status.st_mode)) {
+      tree[relative] = "link " + fs::read_symlink(path).string();
+    } else if (S_ISDIR(status.st_mode)) {
+      tree[relative] = std::string("folder ") + mode;
+    } else {
+      tree[relative] = std::string("file ") + mode + " " + support::ReadFile(path);
+    }
+  }
+  return tree;
+}
+
+inline std::string Describe(const Tree& tree) {
+  std::string text;
+  for (auto& [path, what] : tree) text += "  " + path + ": " + what.substr(0, 60) + "\n";
+  return text;
+}
+
+inline ino_t InodeOf(const fs::path& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+struct Result {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+  std::string Text() const { return "status " + std::to_string(exitStatus) + "\n" + out + err; }
+};
+
+// Runs the program with the arguments and the environment; a run that
+// hangs far beyond any test's need is killed.
+inline Result RunProgram(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment,
+                         const fs::path& scratch) {
+  std::vector<std::string> entries;
+  for (auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  fs::path outPath = scratch / "run.out", errPath = scratch / "run.err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Result result;
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = support::ReadFile(outPath);
+  result.err = support::ReadFile(errPath);
+  return result;
+}
+
+// What a package declares and holds.
+struct PackageSpec {
+  std::string identifier = "com.example.test.pkg";
+  std::string version = "1.0.6";
+  std::string type = "APPL";
+  std::string creator = kCreator;
+  std::string versionBelow = "1.0.6";
+  std::vector<std::string> resources = {"GameData"};
+  std::vector<std::string> removed = {"Contents/Resources/GameData/intro.mov"};
+  // Written into the payload's folder, relative to the bundle; a value that
+  // starts with "-> " makes a symbolic link.
+  std::map<std::string, std::string> files = {
+      {"Contents/Info.plist", ""},  // the game's Info.plist at the package's version
+      {"Contents/MacOS/Velmara", "#!/bin/sh\necho new program\n"},
+      {"Contents/Resources/GameData/world.dat", "the new world\n"},
+      {"Contents/Resources/GameData/levels/level2.dat", "level two\n"},
+      {"Contents/Resources/Current", "-> GameData/levels"},
+  };
+};
+
+// What a game holds; the same conventions.
+struct GameSpec {
+  std::string version = "1.0.5";
+  std::string creator = kCreator;
+  std::map<std::string, std::string> files = {
+      {"Contents/Info.plist", ""},
+      {"Contents/MacOS/Velmara", "#!/bin/sh\nwhile sleep 1; do :; done\n"},
+      {"Contents/Resources/GameData/world.dat", "the old world\n"},
+      {"Contents/Resources/GameData/textures.pak", "textures, unchanged\n"},
+      {"Contents/Resources/GameData/intro.mov", "an intro that goes\n"},
+      {"Contents/Resources/Data", "-> GameData"},
+  };
+};
+
+inline std::string GameInfoPlist(const std::string& version, const std::string& creator) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+         "<key>CFBundleExecutable</key><string>Velmara</string>\n"
+         "<key>CFBundlePackageType</key><string>APPL</string>\n"
+         "<key>CFBundleSignature</key><string>" +
+         creator + "</string>\n<key>CFBundleShortVersionString</key><string>" + version +
+         "</string>\n<key>CFBundleVersion</key><string>" + version + "</string>\n</dict></plist>\n";
+}
+
+// Writes the files of a spec below root.
+inline void WriteTree(const fs::path& root, const std::map<std::string, std::string>& files,
+                      const std::string& infoPlist) {
+  fs::create_directories(root);
+  for (auto& [relative, content] : files) {
+    fs::path path = root / relative;
+    fs::create_directories(path.parent_path());
+    if (content.rfind("-> ", 0) == 0) {
+      fs::create_symlink(content.substr(3), path);
+      continue;
+    }
+    support::WriteFile(path, relative == "Contents/Info.plist" ? infoPlist : content);
+    if (relative.rfind("Contents/MacOS/", 0) == 0) chmod(path.c_str(), 0755);
+  }
+}
+
+class InstallerTest : public ::testing::Test {
+ protected:
+  InstallerTest()
+      : mApps(mScratch / "Applications/Velmara"),
+        mHandOff(mScratch / "handoff"),
+        mData(mScratch / "data"),
+        mPackage(mScratch / "Update.pkg") {}
+
+  fs::path Game() const { return mApps / "Velmara.app"; }
+  fs::path WorkFolder() const { return mApps / ".Velmara.app.installing"; }
+  fs::path Receipt(const std::string& identifier = "com.example.test.pkg") const {
+    return mData / "Installer/Receipts" / (identifier + ".plist");
+  }
+
+  fs::path MakeGame(const GameSpec& game = {}, const std::string& name = "Velmara.app") {
+    fs::path path = mApps / name;
+    WriteTree(path, game.files, GameInfoPlist(game.version, game.creator));
+    return path;
+  }
+
+  // The package's Info.plist; `extra` goes into its dictionary as it is.
+  std::string PackageInfo(const PackageSpec& spec, const std::string& extra = "") const {
+    std::string resources, removed;
+    for (const std::string& name : spec.resources) resources += "<string>" + name + "</string>";
+    for (const std::string& path : spec.removed) removed += "<string>" + path + "</string>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+           "<key>CFBundleIdentifier</key><string>" + spec.identifier + "</string>\n"
+           "<key>CFBundleShortVersionString</key><string>" + spec.version + "</string>\n"
+           "<key>InstallDestination</key><dict>"
+           "<key>HandOffFolder</key><string>" + mHandOff.string() + "</string>"
+           "<key>FolderFile</key><string>_AppPath.txt</string>"
+           "<key>NameFile</key><string>_AppName.txt</string>"
+           "<key>Expect</key><array>"
+           "<dict><key>File</key><string>_AppInPackage.txt</string>"
+           "<key>Line</key><string>Velmara.app</string></dict>"
+           "<dict><key>File</key><string>_GameDataName.txt</string>"
+           "<key>Line</key><string>GameData</string></dict>"
+           "</array></dict>\n"
+           "<key>InstallRequirements</key><dict>"
+           "<key>CFBundlePackageType</key><string>" + spec.type + "</string>"
+           "<key>CFBundleSignature</key><string>" + spec.creator + "</string>"
+           "<key>VersionBelow</key><string>" + spec.versionBelow + "</string>"
+           "<key>Resources</key><array>" + resources + "</array></dict>\n"
+           "<key>InstallRemovedPaths</key><array>" + removed + "</array>\n" + extra +
+           "</dict></plist>\n";
+  }
+
+  // Makes the package: its Info.plist, then its payload from the spec's files.
+  void MakePackage(const PackageSpec& spec = {}) {
+    support::WriteFile(mPackage / "Contents/Info.plist", PackageInfo(spec));
+    fs::path root = mScratch / "payload";
+    fs::remove_all(root);
+    WriteTree(root, spec.files, GameInfoPlist(spec.version, spec.creator));
+    std::string why;
+    ASSERT_TRUE(WritePayload(root.string(), mPackage.string(), &why)) << why;
+  }
+
+  // The five hand-off files, as the updater writes them for the game.
+  void WriteHandOff(const fs::path& game) {
+    fs::create_directories(mHandOff);
+    std::string folder = game.parent_path().string() + "/";
+    support::WriteFile(mHandOff / "_AppName.txt", game.filename().string() + "\n");
+    support::WriteFile(mHandOff / "_AppPath.txt", folder + "\n");
+    support::WriteFile(mHandOff / "_AppParent.txt", game.parent_path().parent_path().string() + "/\n");
+    support::WriteFile(mHandOff / "_AppInPackage.txt", "Velmara.app\n");
+    support::WriteFile(mHandOff / "_GameDataName.txt", "GameData\n");
+  }
+
+  // The usual scene: the game at 1.0.5, its package, the hand-off naming it.
+  void SetUpScene(const PackageSpec& spec = {}, const GameSpec& game = {}) {
+    MakeGame(game);
+    MakePackage(spec);
+    WriteHandOff(Game());
+  }
+
+  // What the game must be after the usual package is installed.
+  Tree Updated(const Tree& before, const PackageSpec& spec = {}) const {
+    Tree tree = before;
+    for (const std::string& path : spec.removed) tree.erase(path);
+    fs::path root = mScratch / "payload";
+    for (auto& [path, what] : Snapshot(root)) tree[path] = what;
+    return tree;
+  }
+
+  std::map<std::string, std::string> Environment(
+      const std::map<std::string, std::string>& settings = {}) const {
+    std::map<std::string, std::string> environment = support::BaseEnvironment();
+    environment["HOME"] = (mScratch / "home").string();
+    environment["XDG_DATA_HOME"] = mData.string();
+    environment.erase("INSTALLER_TEST_STOP_AT");
+    support::ApplySettings(environment, settings);
+    return environment;
+  }
+
+  Result Install(const std::map<std::string, std::string>& settings = {}) {
+    return RunProgram({kProgram, "-pkg", mPackage.string()}, Environment(settings),
+                      mScratch.Path());
+  }
+
+  support::ScratchDir mScratch;
+  fs::path mApps;
+  fs::path mHandOff;
+  fs::path mData;
+  fs::path mPackage;
+};
+
+}  // namespace installer
