@@ -86,7 +86,7 @@ class InstallRun {
     mResult.detail = ErrorText(error);
     if (error == ENOSPC || error == EDQUOT) {
       mResult.status = InstallStatus::kDiskFull;
-      mResult.subject = mDestination.folder;
+      mResult.subject = mDestination.path;
     }
     return false;
   }

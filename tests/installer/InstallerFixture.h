@@ -45,8 +45,10 @@ inline Tree Snapshot(const fs::path& root) {
       tree[relative] = "link " + fs::read_symlink(path).string();
     } else if (S_ISDIR(status.st_mode)) {
       tree[relative] = std::string("folder ") + mode;
-    } else {
+    } else if (S_ISREG(status.st_mode)) {
       tree[relative] = std::string("file ") + mode + " " + support::ReadFile(path);
+    } else {
+      tree[relative] = std::string("special ") + mode;
     }
   }
   return tree;
