@@ -13,7 +13,7 @@ constexpr std::string_view kHeader = "bill-of-materials 1";
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 40;
 
 bool ParseMode(std::string_view text, mode_t* mode) {
-  if (text.size() != 4 || text[0] != '0') return false;
+  if (text.size() != 4) return false;
   mode_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '7') return false;

@@ -204,7 +204,7 @@ class InstallRun {
       }
       if (!matches) {
         mResult.status = InstallStatus::kPackageDamaged;
-        mResult.subject = mPackage.archivePath;
+        mResult.subject = mPackage.path;
         mResult.detail = PercentEncode(entry.path) + " was not written as its bill says";
         return false;
       }

@@ -58,6 +58,8 @@ bool DiskError(struct archive* disk, const Package& package, const std::string& 
 
 bool ExtractPayload(const Package& package, int staging, InstallObserver* observer,
                     InstallResult* result, EntryWrittenHook hook) {
+  // What the reader refuses is the package's fault.
+  result->subject = package.path;
   PayloadReader reader(package.bom);
   if (!reader.Open(package.archivePath, result)) return false;
   struct archive* disk = archive_write_disk_new();

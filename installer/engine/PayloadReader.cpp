@@ -59,7 +59,6 @@ bool PayloadReader::Unsafe(InstallResult* result, const std::string& detail) {
 }
 
 bool PayloadReader::Open(const std::string& path, InstallResult* result) {
-  result->subject = path;
   mFile = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   struct stat status;
   if (mFile < 0 || fstat(mFile, &status) != 0 || !S_ISREG(status.st_mode)) {
