@@ -109,7 +109,10 @@ class InstallRun {
     return true;
   }
 
-  bool Recover() { return RecoverInterrupted(mFolder, mDestination.name, &mRecovery, &mResult); }
+  bool Recover() {
+    mReceipt = ReceiptPath(mPackage.identifier);
+    return RecoverInterrupted(mFolder, mDestination.name, mReceipt, &mRecovery, &mResult);
+  }
 
   bool MakeWorkFolder() {
     std::string name = WorkFolderName(mDestination.name);
@@ -150,8 +153,7 @@ class InstallRun {
     if (mStaging < 0 || fstat(mStaging, &status) != 0) {
       return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
     }
-    mReceipt = ReceiptPath(mPackage.identifier);
-    Journal journal{status.st_dev, status.st_ino, mReceipt};
+    Journal journal{status.st_dev, status.st_ino};
     if (int error = WriteJournal(mWork, journal)) {
       return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
     }
@@ -170,8 +172,7 @@ class InstallRun {
   }
 
   bool Write() {
-    bool ok = ExtractPayload(mPackage, mStaging, mObserver, &mResult,
-                             [] { TestStopPoint("entry-written"); });
+    bool ok = ExtractPayload(mPackage, mStaging, mObserver, &mResult, TestStopPoint);
     if (ok) TestStopPoint("written");
     return ok;
   }

@@ -57,7 +57,7 @@ bool DiskError(struct archive* disk, const Package& package, const std::string& 
 }  // namespace
 
 bool ExtractPayload(const Package& package, int staging, InstallObserver* observer,
-                    InstallResult* result, EntryWrittenHook hook) {
+                    InstallResult* result, WriteHook hook) {
   // What the reader refuses is the package's fault.
   result->subject = package.path;
   PayloadReader reader(package.bom);
@@ -110,13 +110,14 @@ bool ExtractPayload(const Package& package, int staging, InstallObserver* observ
           }
           done += size;
           if (observer != nullptr) observer->Progress(done, total, listed->path);
+          if (hook != nullptr) hook("data-written");
           return true;
         },
         result);
     if (ok && archive_write_finish_entry(disk) != ARCHIVE_OK) {
       ok = DiskError(disk, package, shown, result);
     }
-    if (ok && hook != nullptr) hook();
+    if (ok && hook != nullptr) hook("entry-written");
   }
   // The folders' modes and times are set as the writer closes.
   if (archive_write_close(disk) != ARCHIVE_OK && ok) {

@@ -9,8 +9,9 @@
 #include "InstallResult.h"
 #include "Package.h"
 
-// Called once per entry, after it is written (for the test hooks).
-using EntryWrittenHook = void (*)();
+// Told "data-written" after each block of a file and "entry-written" after
+// each entry (for the tests of interrupted installs).
+using WriteHook = void (*)(const char* point);
 
 bool ExtractPayload(const Package& package, int staging, InstallObserver* observer,
-                    InstallResult* result, EntryWrittenHook hook = nullptr);
+                    InstallResult* result, WriteHook hook = nullptr);

@@ -119,6 +119,7 @@ bool PrepareReceipt(const std::string& path, const std::string& text, InstallRes
 }
 
 int CommitReceipt(const std::string& path) {
+  if (path.empty()) return ENOENT;
   std::string pending = path + kPending;
   if (rename(pending.c_str(), path.c_str()) == 0) return 0;
   int error = errno;
@@ -127,5 +128,5 @@ int CommitReceipt(const std::string& path) {
 }
 
 void DiscardReceipt(const std::string& path) {
-  unlink((path + kPending).c_str());
+  if (!path.empty()) unlink((path + kPending).c_str());
 }

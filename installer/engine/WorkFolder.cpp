@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "FileAccess.h"
-#include "PayloadPath.h"
 #include "Receipt.h"
 #include "StagingTree.h"
 #include "TestStop.h"
@@ -30,21 +29,16 @@ bool ParseNumber(const std::string& text, unsigned long long* value) {
 
 bool ReadJournal(int work, Journal* journal) {
   std::string text;
-  if (ReadRegularFile(work, kJournalName, 16384, &text, 1) != 0) return false;
+  if (ReadRegularFile(work, kJournalName, 4096, &text, 1) != 0) return false;
   size_t first = text.find('\n');
   size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-  size_t third = second == std::string::npos ? second : text.find('\n', second + 1);
-  if (third == std::string::npos || third + 1 != text.size()) return false;
+  if (second == std::string::npos || second + 1 != text.size()) return false;
   if (text.substr(0, first) != kJournalHeader) return false;
   std::string identity = text.substr(first + 1, second - first - 1);
-  std::string receipt = text.substr(second + 1, third - second - 1);
   size_t space = identity.find(' ');
   unsigned long long device = 0, inode = 0;
   if (space == std::string::npos || !ParseNumber(identity.substr(0, space), &device) ||
       !ParseNumber(identity.substr(space + 1), &inode)) {
-    return false;
-  }
-  if (receipt.rfind("receipt ", 0) != 0 || !PercentDecode(receipt.substr(8), &journal->receipt)) {
     return false;
   }
   journal->device = static_cast<dev_t>(device);
@@ -61,8 +55,7 @@ std::string WorkFolderName(const std::string& bundleName) {
 int WriteJournal(int work, const Journal& journal) {
   std::string text = std::string(kJournalHeader) + "\n" +
                      std::to_string(static_cast<unsigned long long>(journal.device)) + " " +
-                     std::to_string(static_cast<unsigned long long>(journal.inode)) + "\n" +
-                     "receipt " + PercentEncode(journal.receipt) + "\n";
+                     std::to_string(static_cast<unsigned long long>(journal.inode)) + "\n";
   return WriteFileAtomically(work, kJournalName, text, 0600);
 }
 
@@ -76,17 +69,19 @@ int RemoveWorkFolder(int folder, const std::string& name) {
   return error == 0 ? RemoveTree(folder, workName) : error;
 }
 
-bool RecoverInterrupted(int folder, const std::string& name, Recovery* recovery,
-                        InstallResult* result) {
+bool RecoverInterrupted(int folder, const std::string& name, const std::string& receipt,
+                        Recovery* recovery, InstallResult* result) {
   *recovery = Recovery::kNothingLeft;
   std::string workName = WorkFolderName(name);
   struct stat left;
   if (fstatat(folder, workName.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return true;
-    result->status = InstallStatus::kWriteFailed;
-    result->subject = result->destination;
-    result->detail = ErrorText(errno);
-    return false;
+    return Refuse(result, InstallStatus::kWriteFailed, result->destination, ErrorText(errno));
+  }
+  // Only this user's own installs are taken up: nobody else's is trusted.
+  if (left.st_uid != geteuid()) {
+    return Refuse(result, InstallStatus::kDestinationBusy, result->destination,
+                  OwnerName(left.st_uid));
   }
   Journal journal;
   bool exchanged = false;
@@ -101,21 +96,16 @@ bool RecoverInterrupted(int folder, const std::string& name, Recovery* recovery,
     if (work >= 0) close(work);
   }
   if (exchanged) {
-    if (int error = CommitReceipt(journal.receipt)) {
-      result->status = InstallStatus::kWriteFailed;
-      result->subject = journal.receipt;
-      result->detail = ErrorText(error);
-      return false;
+    if (int error = CommitReceipt(receipt)) {
+      return Refuse(result, InstallStatus::kWriteFailed, receipt, ErrorText(error));
     }
-  } else if (!journal.receipt.empty()) {
-    DiscardReceipt(journal.receipt);
+  } else {
+    DiscardReceipt(receipt);
   }
   TestStopPoint("recovering");
   if (int error = RemoveWorkFolder(folder, name)) {
-    result->status = InstallStatus::kWriteFailed;
-    result->subject = result->destination;
-    result->detail = "what an interrupted install left cannot be removed: " + ErrorText(error);
-    return false;
+    return Refuse(result, InstallStatus::kWriteFailed, result->destination,
+                  "what an interrupted install left cannot be removed: " + ErrorText(error));
   }
   *recovery = exchanged ? Recovery::kFinished : Recovery::kCleared;
   return true;

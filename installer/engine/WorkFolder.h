@@ -20,7 +20,6 @@ std::string WorkFolderName(const std::string& bundleName);
 struct Journal {
   dev_t device = 0;
   ino_t inode = 0;
-  std::string receipt;  // the receipt's path
 };
 
 int WriteJournal(int work, const Journal& journal);
@@ -28,11 +27,12 @@ int WriteJournal(int work, const Journal& journal);
 enum class Recovery { kNothingLeft, kCleared, kFinished };
 
 // Finishes or clears what an interrupted install left beside the game
-// `name` in `folder`. kFinished: the game had already been replaced; its
-// receipt is now in place. False, with the result set, when what was left
-// cannot be removed.
-bool RecoverInterrupted(int folder, const std::string& name, Recovery* recovery,
-                        InstallResult* result);
+// `name` in `folder`. kFinished: the game had already been replaced; the
+// pending receipt at `receipt` is now in place. A work folder of another
+// user is not touched. False, with the result set, when what was left cannot
+// be removed.
+bool RecoverInterrupted(int folder, const std::string& name, const std::string& receipt,
+                        Recovery* recovery, InstallResult* result);
 
 // Removes the work folder: its tree first, the journal last, so that an
 // interrupted removal is taken up again by the next run.

@@ -46,7 +46,13 @@ inline Tree Snapshot(const fs::path& root) {
     } else if (S_ISDIR(status.st_mode)) {
       tree[relative] = std::string("folder ") + mode;
     } else if (S_ISREG(status.st_mode)) {
-      tree[relative] = std::string("file ") + mode + " " + support::ReadFile(path);
+      std::string content = support::ReadFile(path);
+      if (content.size() > 4096) {
+        Sha256 digest;
+        digest.Update(content.data(), content.size());
+        content = "sha256 " + digest.Finish();
+      }
+      tree[relative] = std::string("file ") + mode + " " + content;
     } else {
       tree[relative] = std::string("special ") + mode;
     }
