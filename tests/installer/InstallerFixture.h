@@ -181,6 +181,25 @@ inline void WriteTree(const fs::path& root, const std::map<std::string, std::str
   }
 }
 
+// XDG_DATA_HOME for an install run in this process.
+class ScopedData {
+ public:
+  explicit ScopedData(const fs::path& folder) {
+    if (const char* old = getenv("XDG_DATA_HOME")) mOld = old;
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  }
+  ~ScopedData() {
+    if (mOld.empty()) {
+      unsetenv("XDG_DATA_HOME");
+    } else {
+      setenv("XDG_DATA_HOME", mOld.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string mOld;
+};
+
 class InstallerTest : public ::testing::Test {
  protected:
   InstallerTest()
