@@ -1,0 +1,61 @@
+// Reading an installer package: its Info.plist, its bill of materials and
+// the checks on every entry of its payload, with the payload's data read and
+// digested as an install reads it (nothing is written). The input holds the
+// three parts in that order, each ended by a line "--8<--".
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "Package.h"
+#include "PayloadReader.h"
+#include "Scratch.h"
+
+namespace {
+
+constexpr std::string_view kCut = "\n--8<--\n";
+
+const std::string& PackageFolder() {
+  static const std::string folder = [] {
+    std::string path = FuzzScratchFolder() + "/Update.pkg";
+    std::filesystem::create_directories(path + "/Contents");
+    return path;
+  }();
+  return folder;
+}
+
+// The next part of the input, and the rest after its end line.
+std::string_view Part(std::string_view& rest) {
+  size_t cut = rest.find(kCut);
+  std::string_view part = rest.substr(0, cut);
+  rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kCut.size());
+  return part;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  std::string_view info = Part(rest);
+  std::string_view bomText = Part(rest);
+  std::string_view payload = rest;
+
+  FuzzWriteFile(PackageFolder() + "/Contents/Info.plist", info);
+  Package package;
+  InstallResult result;
+  ReadPackageInfo(PackageFolder(), &package, &result);
+
+  BillOfMaterials bom;
+  std::string why;
+  if (!ParseBillOfMaterials(bomText, &bom, &why)) return 0;
+  PayloadReader reader(bom);
+  if (!reader.OpenMemory(payload.data(), payload.size(), &result)) return 0;
+  for (;;) {
+    const BomEntry* listed = nullptr;
+    archive_entry* entry = nullptr;
+    if (reader.NextEntry(&listed, &entry, &result) != PayloadReader::Next::kEntry) break;
+    if (!reader.ReadData([](const void*, size_t) { return true; }, &result)) break;
+  }
+  return 0;
+}
