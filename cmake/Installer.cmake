@@ -2,6 +2,7 @@
 # the tool that makes packages' payloads (build/tools/MakePackage).
 find_package(LibArchive REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(Threads REQUIRED)
 
 set(INSTALLER_APP ${CMAKE_BINARY_DIR}/Installer.app)
 
@@ -9,7 +10,8 @@ file(GLOB INSTALLER_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/install
 add_library(installer_engine STATIC ${INSTALLER_ENGINE_SOURCES})
 target_include_directories(installer_engine PUBLIC ${CMAKE_SOURCE_DIR}/installer/engine)
 target_compile_options(installer_engine PRIVATE ${UPDATE_WARNINGS})
-target_link_libraries(installer_engine PUBLIC toolbox LibArchive::LibArchive OpenSSL::Crypto)
+target_link_libraries(installer_engine PUBLIC toolbox LibArchive::LibArchive OpenSSL::Crypto
+                      Threads::Threads)
 
 add_executable(Installer installer/main.cpp ${SANITIZER_SOURCES})
 target_compile_options(Installer PRIVATE ${UPDATE_WARNINGS})

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "DestinationCheck.h"
@@ -23,6 +25,23 @@
 #include "WorkFolder.h"
 
 namespace {
+
+// The front end's observer, and a cancel as soon as the other thread has failed.
+class WatchingObserver : public InstallObserver {
+ public:
+  WatchingObserver(InstallObserver* observer, const std::atomic<bool>* failed)
+      : mObserver(observer), mFailed(failed) {}
+  void Progress(uint64_t done, uint64_t total, const std::string& file) override {
+    if (mObserver != nullptr) mObserver->Progress(done, total, file);
+  }
+  bool CancelRequested() override {
+    return *mFailed || (mObserver != nullptr && mObserver->CancelRequested());
+  }
+
+ private:
+  InstallObserver* mObserver;
+  const std::atomic<bool>* mFailed;
+};
 
 // Owns the descriptors and the work folder of one run; what it made and
 // did not hand over is removed when it goes.
@@ -54,7 +73,7 @@ class InstallRun {
     ok = ok && Step(InstallStep::kCheckDestination) &&
          CheckDestination(mPackage, mDestination, mFolder, &mResult);
     ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && ProbeExchange() &&
-         MakeStaging() && Link();
+         MakeStaging();
     ok = ok && Step(InstallStep::kWrite) && Write();
     ok = ok && Step(InstallStep::kVerify) && Verify() && Receipt();
     ok = ok && Step(InstallStep::kReplace) && Replace();
@@ -161,20 +180,36 @@ class InstallRun {
     return true;
   }
 
-  bool Link() {
+  // The payload is written while the unchanged files are linked in beside
+  // it, on a second thread; each stops when the other fails.
+  bool Write() {
     int game = openat(mFolder, mDestination.name.c_str(),
                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (game < 0) return Fail(InstallStatus::kWriteFailed, mDestination.path, errno);
-    bool ok = LinkUnchanged(game, mStaging, mPackage, mObserver, &mModes, &mResult);
+    std::atomic<bool> stopLinking(false), linkFailed(false);
+    InstallResult linking = mResult;
+    bool linked = false;
+    std::thread worker([&] {
+      linked = LinkUnchanged(game, mStaging, mPackage, &stopLinking, &mModes, &linking);
+      if (linked) TestStopPoint("linked");
+      linkFailed = !linked;
+    });
+    WatchingObserver watching(mObserver, &linkFailed);
+    bool written = ExtractPayload(mPackage, mStaging, &watching, &mResult, TestStopPoint);
+    stopLinking = !written;
+    worker.join();
     close(game);
-    if (ok) TestStopPoint("linked");
-    return ok;
-  }
-
-  bool Write() {
-    bool ok = ExtractPayload(mPackage, mStaging, mObserver, &mResult, TestStopPoint);
-    if (ok) TestStopPoint("written");
-    return ok;
+    if (!linked && linking.status != InstallStatus::kCancelled) {
+      mResult = linking;
+      return false;
+    }
+    if (!written) return false;
+    // The payload's folders are the staging copy's too, with the bill's modes.
+    for (const BomEntry& entry : mPackage.bom.Entries()) {
+      if (entry.type == EntryType::kDirectory) mModes.push_back({entry.path, entry.mode});
+    }
+    TestStopPoint("written");
+    return true;
   }
 
   // Every entry of the bill is in the staging copy as the bill says; the

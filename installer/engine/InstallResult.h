@@ -13,8 +13,8 @@ enum class InstallStep {
   kFindDestination,   // the hand-off files name the game, a bundle of the right kind
   kRecover,           // what an interrupted install left is finished or cleared
   kCheckDestination,  // the game is older than the update, complete, writable, not running
-  kPrepare,           // a staging copy beside the game: unchanged files as hard links
-  kWrite,             // the payload's files are written into the staging copy
+  kPrepare,           // a work folder beside the game, on its file system
+  kWrite,             // the staging copy: the payload's files written, the others hard-linked
   kVerify,            // the staging copy is checked against the bill of materials
   kReplace,           // the staging copy and the game are exchanged in one step
   kFinish,            // the receipt is written and the old copy removed

@@ -91,6 +91,9 @@ bool ExtractPayload(const Package& package, int staging, InstallObserver* observ
     // header spells, whatever its character set.
     archive_entry_copy_pathname(entry, listed->path.c_str());
     if (listed->type == EntryType::kLink) archive_entry_copy_symlink(entry, listed->target.c_str());
+    // Folders stay open to the unchanged files linked in beside the payload;
+    // they get their modes once the staging copy is complete.
+    if (listed->type == EntryType::kDirectory) archive_entry_set_perm(entry, 0700);
     std::string shown = PercentEncode(listed->path);
     if (archive_write_header(disk, entry) != ARCHIVE_OK) {
       ok = DiskError(disk, package, shown, result);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
@@ -20,14 +21,14 @@ constexpr int kMaxDepth = 128;
 
 class Walk {
  public:
-  Walk(const Package& package, InstallObserver* observer, std::vector<FolderMode>* modes,
+  Walk(const Package& package, const std::atomic<bool>* stop, std::vector<FolderMode>* modes,
        InstallResult* result)
-      : mPackage(package), mObserver(observer), mModes(modes), mResult(result) {
+      : mPackage(package), mStop(stop), mModes(modes), mResult(result) {
     for (const std::string& path : package.removed) mRemoved.insert(path);
   }
 
   bool Folder(int from, int to, const std::string& relative, int depth) {
-    if (mObserver != nullptr && mObserver->CancelRequested()) {
+    if (mStop != nullptr && *mStop) {
       mResult->status = InstallStatus::kCancelled;
       return false;
     }
@@ -94,7 +95,8 @@ class Walk {
 
   bool Subfolder(int from, int to, const std::string& relative, const std::string& name,
                  mode_t mode, int depth) {
-    if (mkdirat(to, name.c_str(), 0700) != 0) return WriteError(relative, errno);
+    // The payload's writer may have made it already.
+    if (mkdirat(to, name.c_str(), 0700) != 0 && errno != EEXIST) return WriteError(relative, errno);
     const BomEntry* installed = mPackage.bom.Find(relative);
     mModes->push_back({relative, installed != nullptr ? installed->mode : mode});
     int source = openat(from, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -163,7 +165,7 @@ class Walk {
   }
 
   const Package& mPackage;
-  InstallObserver* mObserver;
+  const std::atomic<bool>* mStop;
   std::vector<FolderMode>* mModes;
   InstallResult* mResult;
   std::set<std::string> mRemoved;
@@ -171,7 +173,7 @@ class Walk {
 
 }  // namespace
 
-bool LinkUnchanged(int game, int staging, const Package& package, InstallObserver* observer,
+bool LinkUnchanged(int game, int staging, const Package& package, const std::atomic<bool>* stop,
                    std::vector<FolderMode>* modes, InstallResult* result) {
   struct stat root;
   if (fstat(game, &root) != 0) {
@@ -181,11 +183,19 @@ bool LinkUnchanged(int game, int staging, const Package& package, InstallObserve
     return false;
   }
   modes->push_back({"", root.st_mode & 07777});
-  return Walk(package, observer, modes, result).Folder(game, staging, "", 0);
+  return Walk(package, stop, modes, result).Folder(game, staging, "", 0);
 }
 
 bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallResult* result) {
-  for (auto mode = modes.rbegin(); mode != modes.rend(); ++mode) {
+  // A folder that loses its search bit closes what lies below: the deepest go first.
+  std::vector<FolderMode> order = modes;
+  auto depth = [](const FolderMode& mode) {
+    return mode.path.empty() ? 0 : 1 + std::count(mode.path.begin(), mode.path.end(), '/');
+  };
+  std::stable_sort(order.begin(), order.end(), [&](const FolderMode& a, const FolderMode& b) {
+    return depth(a) > depth(b);
+  });
+  for (auto mode = order.begin(); mode != order.end(); ++mode) {
     int folder = mode->path.empty()
                      ? dup(staging)
                      : openat(staging, mode->path.c_str(),
@@ -204,6 +214,21 @@ bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallRe
 }
 
 namespace {
+
+// Opens the folder `name` in `folder` to be emptied, making it writable
+// first when it is the user's and is not; -1 with errno set otherwise.
+int OpenToEmpty(int folder, const std::string& name) {
+  int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat status;
+  if (inner < 0 && errno == EACCES && fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    fchmodat(folder, name.c_str(), (status.st_mode & 07777) | S_IRWXU, 0);
+    inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (inner >= 0 && faccessat(inner, ".", W_OK | X_OK, AT_EACCESS) != 0 && fstat(inner, &status) == 0) {
+    fchmod(inner, (status.st_mode & 07777) | S_IRWXU);
+  }
+  return inner;
+}
 
 int RemoveContents(int folder, int depth) {
   if (depth > kMaxDepth) return ELOOP;
@@ -224,23 +249,20 @@ int RemoveContents(int folder, int depth) {
     }
     std::string name = item->d_name;
     if (name == "." || name == "..") continue;
-    struct stat status;
-    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) error = errno;
-      continue;
+    bool isFolder = item->d_type == DT_DIR;
+    if (item->d_type == DT_UNKNOWN) {
+      struct stat status;
+      if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) error = errno;
+        continue;
+      }
+      isFolder = S_ISDIR(status.st_mode);
     }
-    if (!S_ISDIR(status.st_mode)) {
+    if (!isFolder) {
       if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) error = errno;
       continue;
     }
-    int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (inner >= 0 && faccessat(inner, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-      fchmod(inner, (status.st_mode & 07777) | S_IRWXU);
-    }
-    if (inner < 0 && errno == EACCES) {
-      fchmodat(folder, name.c_str(), (status.st_mode & 07777) | S_IRWXU, 0);
-      inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
+    int inner = OpenToEmpty(folder, name);
     if (inner < 0) {
       error = errno;
       break;
@@ -263,15 +285,8 @@ int RemoveTree(int folder, const std::string& name) {
   if (!S_ISDIR(status.st_mode)) {
     return unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
   }
-  int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (inner < 0 && errno == EACCES) {
-    fchmodat(folder, name.c_str(), (status.st_mode & 07777) | S_IRWXU, 0);
-    inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  }
+  int inner = OpenToEmpty(folder, name);
   if (inner < 0) return errno;
-  if (faccessat(inner, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    fchmod(inner, (status.st_mode & 07777) | S_IRWXU);
-  }
   int error = RemoveContents(inner, 0);
   close(inner);
   if (error == 0 && unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {

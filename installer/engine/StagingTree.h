@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,16 @@ struct FolderMode {
   mode_t mode;
 };
 
-// Fills the empty folder `staging` from the game's folder `game`. Folders
-// are made writable for the owner until FixFolderModes; each old folder
-// must be one the user may empty (owned or writable), so that the old copy
-// can be removed once it has been replaced. Cancel is asked for per folder.
-bool LinkUnchanged(int game, int staging, const Package& package, InstallObserver* observer,
+// Fills the folder `staging` from the game's folder `game`, beside the
+// payload being written into it at the same time: each takes names the
+// other leaves alone, and folders either makes are taken as they are.
+// Folders are made writable for the owner until FixFolderModes; each old
+// folder must be one the user may empty (owned or writable), so that the old
+// copy can be removed once it has been replaced. Stops when `stop` is set.
+bool LinkUnchanged(int game, int staging, const Package& package, const std::atomic<bool>* stop,
                    std::vector<FolderMode>* modes, InstallResult* result);
 
-// Gives each folder its mode, deepest first (the list in the order made).
+// Gives each folder its mode, deepest first.
 bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallResult* result);
 
 // Removes `name` in `folder` and everything beneath it, never following a

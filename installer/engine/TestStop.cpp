@@ -1,16 +1,18 @@
-// The kill points of the engine, for tests of interrupted installs.
+// The kill points of the engine, for tests of interrupted installs; they may
+// be passed on either of the threads that build the staging copy.
 #include "TestStop.h"
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 void TestStopPoint(const char* name) {
   static const char* setting = std::getenv("INSTALLER_TEST_STOP_AT");
-  static long passed = 0;
+  static std::atomic<long> passed(0);
   if (setting == nullptr) return;
   std::string wanted = setting;
   long count = 1;
