@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "CheckedFile.h"
+
 int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::string* bytes,
                     nlink_t maxLinks) {
   int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -18,30 +20,21 @@ int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::stri
   int error = 0;
   if (fstat(fd, &status) != 0) {
     error = errno;
-  } else if (!S_ISREG(status.st_mode)) {
-    error = EINVAL;
-  } else if (status.st_nlink > maxLinks) {
+  } else if (S_ISREG(status.st_mode) && status.st_nlink > maxLinks) {
     error = EMLINK;
-  } else if (static_cast<uint64_t>(status.st_size) > maxBytes) {
-    error = EFBIG;
-  }
-  if (error == 0) {
-    bytes->clear();
-    char buffer[65536];
-    for (;;) {
-      ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = errno;
+  } else {
+    switch (ReadCheckedDescriptor(fd, maxBytes, *bytes)) {
+      case CheckedRead::kRead:
         break;
-      }
-      if (got == 0) break;
-      // The file may grow while it is read: never past the bound.
-      if (bytes->size() + static_cast<size_t>(got) > maxBytes) {
+      case CheckedRead::kNotRegular:
+        error = EINVAL;
+        break;
+      case CheckedRead::kTooLarge:
         error = EFBIG;
         break;
-      }
-      bytes->append(buffer, static_cast<size_t>(got));
+      default:
+        error = errno != 0 ? errno : EIO;
+        break;
     }
   }
   close(fd);
