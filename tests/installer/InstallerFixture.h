@@ -4,16 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Digest.h"
@@ -78,47 +73,16 @@ struct Result {
   std::string Text() const { return "status " + std::to_string(exitStatus) + "\n" + out + err; }
 };
 
-// Runs the program with the arguments and the environment; a run that
-// hangs far beyond any test's need is killed.
+// Runs the program with the arguments and the environment, its output
+// and errors kept in the scratch folder.
 inline Result RunProgram(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
                          const fs::path& scratch) {
-  std::vector<std::string> entries;
-  for (auto& [name, value] : environment) entries.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> words = arguments;
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  fs::path outPath = scratch / "run.out", errPath = scratch / "run.err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   Result result;
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > giveUp) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = support::ReadFile(outPath);
-  result.err = support::ReadFile(errPath);
+  result.exitStatus =
+      support::SpawnProgram(arguments, environment, scratch / "run.err", scratch / "run.out");
+  result.out = support::ReadFile(scratch / "run.out");
+  result.err = support::ReadFile(scratch / "run.err");
   return result;
 }
 

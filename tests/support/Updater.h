@@ -119,29 +119,35 @@ inline void ApplySettings(std::map<std::string, std::string>& environment,
   }
 }
 
-// Runs the updater of `bundle` with that environment, standard input from
-// /dev/null and standard error into a file, and answers its exit status
-// (128 + the signal when a signal ended it). A run that hangs far beyond any
-// test's need is killed.
-inline int SpawnUpdater(const fs::path& bundle,
+// Runs the program (its path first, then its arguments) with that
+// environment, standard input from /dev/null, standard error into a file and
+// standard output into another when one is named, and answers its exit
+// status (128 + the signal when a signal ended it). A run that hangs far
+// beyond any test's need is killed.
+inline int SpawnProgram(std::vector<std::string> words,
                         const std::map<std::string, std::string>& environment,
-                        const fs::path& errorPath) {
+                        const fs::path& errorPath, const fs::path& outputPath = {}) {
   std::vector<std::string> entries;
   for (auto& [name, value] : environment) entries.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
-  std::string program = Executable(bundle).string();
-  char* argv[] = {program.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (!outputPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   int exitStatus = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -156,6 +162,13 @@ inline int SpawnUpdater(const fs::path& bundle,
   }
   posix_spawn_file_actions_destroy(&actions);
   return exitStatus;
+}
+
+// Runs the updater of `bundle` that way, without arguments or standard output.
+inline int SpawnUpdater(const fs::path& bundle,
+                        const std::map<std::string, std::string>& environment,
+                        const fs::path& errorPath) {
+  return SpawnProgram({Executable(bundle).string()}, environment, errorPath);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {
