@@ -63,8 +63,11 @@ std::string Info(const std::string& version) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
          "<key>CFBundleExecutable</key><string>Velmara</string>\n"
          "<key>CFBundlePackageType</key><string>APPL</string>\n"
-         "<key>CFBundleSignature</key><string>" + std::string(kCreator) + "</string>\n"
-         "<key>CFBundleVersion</key><string>" + version + "</string>\n</dict></plist>\n";
+         "<key>CFBundleSignature</key><string>" +
+         std::string(kCreator) +
+         "</string>\n"
+         "<key>CFBundleVersion</key><string>" +
+         version + "</string>\n</dict></plist>\n";
 }
 
 std::string PackageInfo(const fs::path& dir) {
@@ -72,12 +75,16 @@ std::string PackageInfo(const fs::path& dir) {
          "<key>CFBundleIdentifier</key><string>com.example.bench.pkg</string>\n"
          "<key>CFBundleShortVersionString</key><string>1.0.6</string>\n"
          "<key>InstallDestination</key><dict>"
-         "<key>HandOffFolder</key><string>" + (dir / "handoff").string() + "</string>"
+         "<key>HandOffFolder</key><string>" +
+         (dir / "handoff").string() +
+         "</string>"
          "<key>FolderFile</key><string>_AppPath.txt</string>"
          "<key>NameFile</key><string>_AppName.txt</string></dict>\n"
          "<key>InstallRequirements</key><dict>"
          "<key>CFBundlePackageType</key><string>APPL</string>"
-         "<key>CFBundleSignature</key><string>" + std::string(kCreator) + "</string>"
+         "<key>CFBundleSignature</key><string>" +
+         std::string(kCreator) +
+         "</string>"
          "<key>VersionBelow</key><string>1.0.6</string>"
          "<key>Resources</key><array><string>GameData</string></array></dict>\n"
          "<key>InstallRemovedPaths</key><array>"

@@ -28,7 +28,8 @@ int main(int argc, char* argv[]) {
   }
   unsigned long long size = strtoull(argv[2], nullptr, 10);
   uint64_t state = 1469598103934665603ull;
-  for (const char* c = argv[3]; *c != '\0'; ++c) state = (state ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+  for (const char* c = argv[3]; *c != '\0'; ++c)
+    state = (state ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
   FILE* file = fopen(argv[1], "wb");
   if (file == nullptr) {
     perror(argv[1]);

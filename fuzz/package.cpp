@@ -2,13 +2,14 @@
 // the checks on every entry of its payload, with the payload's data read and
 // digested as an install reads it (nothing is written). The input holds the
 // three parts in that order, each ended by a line "--8<--".
+#include "Package.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "Package.h"
 #include "PayloadReader.h"
 #include "Scratch.h"
 

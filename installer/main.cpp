@@ -42,7 +42,8 @@ static void PrintLine(FILE* stream, CFStringRef text) {
 // The localized text of key with up to two arguments, as one line.
 static void PrintText(FILE* stream, const char* key, const char* first = "",
                       const char* second = "") {
-  CFStringRef keyString = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
+  CFStringRef keyString =
+      CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
   if (keyString == NULL) return;
   CFStringRef format = CopyLocalizedText(keyString);
   CFRelease(keyString);

@@ -64,7 +64,8 @@ bool CheckContents(const Package& package, const Destination& destination, CFBun
     bool present = url != nullptr && stat(__CFURLGetPOSIXPath(url), &status) == 0;
     if (url != nullptr) CFRelease(url);
     if (resource != nullptr) CFRelease(resource);
-    if (!present) return Refuse(result, InstallStatus::kDestinationIncomplete, destination.path, name);
+    if (!present)
+      return Refuse(result, InstallStatus::kDestinationIncomplete, destination.path, name);
   }
   return true;
 }
@@ -74,8 +75,7 @@ template <class Check>
 bool WithBundle(const Destination& destination, InstallResult* result, Check check) {
   CFBundleRef bundle = CreateBundleAtPath(destination.path);
   if (bundle == nullptr) {
-    return Refuse(result, InstallStatus::kDestinationWrongApp, destination.path,
-                  "it is no bundle");
+    return Refuse(result, InstallStatus::kDestinationWrongApp, destination.path, "it is no bundle");
   }
   bool ok = check(bundle);
   CFRelease(bundle);
@@ -94,10 +94,9 @@ bool CheckWritable(const Destination& destination, int folder, InstallResult* re
   }
   // Moving the bundle's folder rewrites its "..": it must be writable too.
   if (faccessat(folder, destination.name.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    std::string owner =
-        fstatat(folder, destination.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
-            ? OwnerName(status.st_uid)
-            : "?";
+    std::string owner = fstatat(folder, destination.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                            ? OwnerName(status.st_uid)
+                            : "?";
     return Refuse(result, InstallStatus::kDestinationNotWritable, destination.path, owner);
   }
   return true;
@@ -118,8 +117,7 @@ bool CheckIdentity(const Package& package, const Destination& destination, int f
     return Refuse(result, InstallStatus::kDestinationIsLink, destination.path, "");
   }
   if (!S_ISDIR(status.st_mode)) {
-    return Refuse(result, InstallStatus::kDestinationWrongApp, destination.path,
-                  "it is no folder");
+    return Refuse(result, InstallStatus::kDestinationWrongApp, destination.path, "it is no folder");
   }
   return WithBundle(destination, result, [&](CFBundleRef bundle) {
     return CheckKind(package, destination, bundle, result);

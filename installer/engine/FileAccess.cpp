@@ -44,8 +44,8 @@ int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::stri
 int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode) {
   std::string temporary = "." + name + ".part";
   unlinkat(dir, temporary.c_str(), 0);
-  int fd = openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  mode);
+  int fd =
+      openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return errno;
   int error = 0;
   size_t done = 0;

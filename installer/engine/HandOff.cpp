@@ -75,9 +75,9 @@ bool ReadHandOff(const HandOffDeclaration& handOff, Destination* destination,
   if (folder < 0) {
     int error = errno;
     if (error == ENOENT) return Refuse(result, InstallStatus::kHandOffMissing, handOff.folder, "");
-    return Refuse(result, InstallStatus::kHandOffUntrusted, handOff.folder,
-                  error == ENOTDIR || error == ELOOP ? "it is a link or no folder"
-                                                     : ErrorText(error));
+    return Refuse(
+        result, InstallStatus::kHandOffUntrusted, handOff.folder,
+        error == ENOTDIR || error == ELOOP ? "it is a link or no folder" : ErrorText(error));
   }
   std::string folderLine, nameLine;
   bool ok = ReadLine(folder, handOff, handOff.folderFile, &folderLine, result) &&
@@ -94,8 +94,8 @@ bool ReadHandOff(const HandOffDeclaration& handOff, Destination* destination,
   close(folder);
   if (!ok) return false;
   if (!PlainFolder(folderLine, &destination->folder)) {
-    return Refuse(result, InstallStatus::kHandOffUntrusted, handOff.folder + "/" + handOff.folderFile,
-                  "it names no plain absolute folder");
+    return Refuse(result, InstallStatus::kHandOffUntrusted,
+                  handOff.folder + "/" + handOff.folderFile, "it names no plain absolute folder");
   }
   if (!PlainBundleName(nameLine)) {
     return Refuse(result, InstallStatus::kHandOffUntrusted, handOff.folder + "/" + handOff.nameFile,

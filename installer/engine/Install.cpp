@@ -72,8 +72,7 @@ class InstallRun {
     }
     ok = ok && Step(InstallStep::kCheckDestination) &&
          CheckDestination(mPackage, mDestination, mFolder, &mResult);
-    ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && ProbeExchange() &&
-         MakeStaging();
+    ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && ProbeExchange() && MakeStaging();
     ok = ok && Step(InstallStep::kWrite) && Write();
     ok = ok && Step(InstallStep::kVerify) && Verify() && Receipt();
     ok = ok && Step(InstallStep::kReplace) && Replace();
@@ -135,7 +134,8 @@ class InstallRun {
 
   bool MakeWorkFolder() {
     std::string name = WorkFolderName(mDestination.name);
-    if (mkdirat(mFolder, name.c_str(), 0700) != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    if (mkdirat(mFolder, name.c_str(), 0700) != 0)
+      return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
     mWorkMade = true;
     mWork = openat(mFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (mWork < 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
@@ -183,8 +183,8 @@ class InstallRun {
   // The payload is written while the unchanged files are linked in beside
   // it, on a second thread; each stops when the other fails.
   bool Write() {
-    int game = openat(mFolder, mDestination.name.c_str(),
-                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int game =
+        openat(mFolder, mDestination.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (game < 0) return Fail(InstallStatus::kWriteFailed, mDestination.path, errno);
     std::atomic<bool> stopLinking(false), linkFailed(false);
     InstallResult linking = mResult;
@@ -226,8 +226,7 @@ class InstallRun {
             break;
           case EntryType::kFile:
             matches = S_ISREG(status.st_mode) && (status.st_mode & 07777) == entry.mode &&
-                      static_cast<uint64_t>(status.st_size) == entry.size &&
-                      status.st_nlink == 1;
+                      static_cast<uint64_t>(status.st_size) == entry.size && status.st_nlink == 1;
             break;
           case EntryType::kLink: {
             char target[4097];

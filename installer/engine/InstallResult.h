@@ -24,26 +24,26 @@ enum class InstallStep {
 const char* InstallStepName(InstallStep step);
 
 enum class InstallStatus {
-  kInstalled,            // the update was applied
-  kFinishedInterrupted,  // an interrupted install had already replaced the game; now finished
-  kCancelled,            // the user cancelled; nothing changed
-  kPackageUnreadable,    // subject: the package; detail: why
-  kPackageDamaged,       // the payload does not match its bill of materials; detail: where
-  kPackageUnsafe,        // an entry would write outside the game or is of a refused kind
-  kHandOffMissing,       // subject: the hand-off file that is missing
-  kHandOffUntrusted,     // subject: the hand-off file; detail: what is wrong with it
-  kDestinationMissing,   // subject: the named game
-  kDestinationIsLink,    // subject: the named game, a symbolic link
-  kDestinationWrongApp,  // subject: the named item; detail: what it is
-  kDestinationUpToDate,  // subject: the game; detail: its version
-  kDestinationIncomplete,    // subject: the game; detail: the missing resource
-  kDestinationNotWritable,   // subject: the folder; detail: its owner
-  kDestinationReadOnly,      // subject: the folder on a read-only file system
-  kDestinationUnsupported,   // subject: the folder whose file system cannot exchange folders
-  kDestinationBusy,          // another install is at work on this folder
-  kGameRunning,              // the game is running
-  kDiskFull,                 // subject: the folder that ran out of space
-  kWriteFailed,              // subject: what could not be written or removed; detail: why
+  kInstalled,               // the update was applied
+  kFinishedInterrupted,     // an interrupted install had already replaced the game; now finished
+  kCancelled,               // the user cancelled; nothing changed
+  kPackageUnreadable,       // subject: the package; detail: why
+  kPackageDamaged,          // the payload does not match its bill of materials; detail: where
+  kPackageUnsafe,           // an entry would write outside the game or is of a refused kind
+  kHandOffMissing,          // subject: the hand-off file that is missing
+  kHandOffUntrusted,        // subject: the hand-off file; detail: what is wrong with it
+  kDestinationMissing,      // subject: the named game
+  kDestinationIsLink,       // subject: the named game, a symbolic link
+  kDestinationWrongApp,     // subject: the named item; detail: what it is
+  kDestinationUpToDate,     // subject: the game; detail: its version
+  kDestinationIncomplete,   // subject: the game; detail: the missing resource
+  kDestinationNotWritable,  // subject: the folder; detail: its owner
+  kDestinationReadOnly,     // subject: the folder on a read-only file system
+  kDestinationUnsupported,  // subject: the folder whose file system cannot exchange folders
+  kDestinationBusy,         // another install is at work on this folder
+  kGameRunning,             // the game is running
+  kDiskFull,                // subject: the folder that ran out of space
+  kWriteFailed,             // subject: what could not be written or removed; detail: why
 };
 
 struct InstallResult {

@@ -146,7 +146,8 @@ CFBundleRef CreateBundleAtPath(const std::string& path) {
   CFStringRef text =
       CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
   if (text == nullptr) return nullptr;
-  CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
+  CFURLRef url =
+      CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
   CFRelease(text);
   if (url == nullptr) return nullptr;
   CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);

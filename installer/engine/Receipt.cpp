@@ -100,7 +100,8 @@ std::string ReceiptText(const Package& package, const std::string& destination, 
 
 bool PrepareReceipt(const std::string& path, const std::string& text, InstallResult* result) {
   size_t slash = path.rfind('/');
-  int error = path.empty() || slash == std::string::npos ? ENOENT : MakeFolders(path.substr(0, slash));
+  int error =
+      path.empty() || slash == std::string::npos ? ENOENT : MakeFolders(path.substr(0, slash));
   int folder = -1;
   if (error == 0) {
     folder = open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -111,8 +112,8 @@ bool PrepareReceipt(const std::string& path, const std::string& text, InstallRes
   }
   if (folder >= 0) close(folder);
   if (error == 0) return true;
-  result->status = error == ENOSPC || error == EDQUOT ? InstallStatus::kDiskFull
-                                                      : InstallStatus::kWriteFailed;
+  result->status =
+      error == ENOSPC || error == EDQUOT ? InstallStatus::kDiskFull : InstallStatus::kWriteFailed;
   result->subject = path.empty() ? std::string("$XDG_DATA_HOME") : path;
   result->detail = ErrorText(error);
   return false;

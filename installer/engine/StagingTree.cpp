@@ -137,7 +137,8 @@ class Walk {
     int error = 0;
     off_t offset = 0;
     while (offset < status.st_size) {
-      ssize_t sent = sendfile(target, source, &offset, static_cast<size_t>(status.st_size - offset));
+      ssize_t sent =
+          sendfile(target, source, &offset, static_cast<size_t>(status.st_size - offset));
       if (sent < 0 && errno == EINTR) continue;
       if (sent < 0) error = errno;
       if (sent <= 0) break;
@@ -192,14 +193,12 @@ bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallRe
   auto depth = [](const FolderMode& mode) {
     return mode.path.empty() ? 0 : 1 + std::count(mode.path.begin(), mode.path.end(), '/');
   };
-  std::stable_sort(order.begin(), order.end(), [&](const FolderMode& a, const FolderMode& b) {
-    return depth(a) > depth(b);
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const FolderMode& a, const FolderMode& b) { return depth(a) > depth(b); });
   for (auto mode = order.begin(); mode != order.end(); ++mode) {
-    int folder = mode->path.empty()
-                     ? dup(staging)
-                     : openat(staging, mode->path.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int folder = mode->path.empty() ? dup(staging)
+                                    : openat(staging, mode->path.c_str(),
+                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = folder < 0 ? errno : 0;
     if (folder >= 0 && fchmod(folder, mode->mode) != 0) error = errno;
     if (folder >= 0) close(folder);
@@ -220,11 +219,13 @@ namespace {
 int OpenToEmpty(int folder, const std::string& name) {
   int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat status;
-  if (inner < 0 && errno == EACCES && fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (inner < 0 && errno == EACCES &&
+      fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     fchmodat(folder, name.c_str(), (status.st_mode & 07777) | S_IRWXU, 0);
     inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
-  if (inner >= 0 && faccessat(inner, ".", W_OK | X_OK, AT_EACCESS) != 0 && fstat(inner, &status) == 0) {
+  if (inner >= 0 && faccessat(inner, ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+      fstat(inner, &status) == 0) {
     fchmod(inner, (status.st_mode & 07777) | S_IRWXU);
   }
   return inner;

@@ -35,9 +35,8 @@ class DestinationTest : public InstallerTest {
                          (readOnly ? " mount -o remount,ro '" + disk.string() + "';" : "") +
                          " status=0; '" + kProgram + "' -pkg '" + mPackage.string() + "' > '" +
                          (mScratch / "installer.out").string() + "' 2> '" +
-                         (mScratch / "installer.err").string() +
-                         "' || status=$?; cp -a '" + disk.string() + "/.' '" + after.string() +
-                         "/'; exit $status";
+                         (mScratch / "installer.err").string() + "' || status=$?; cp -a '" +
+                         disk.string() + "/.' '" + after.string() + "/'; exit $status";
     if (!RunInMountNamespace(script, run)) return {};
     run->out = support::ReadFile(mScratch / "installer.out");
     run->err = support::ReadFile(mScratch / "installer.err");
@@ -98,7 +97,8 @@ TEST_F(DestinationTest, AFolderInsideTheGameOfAnotherOwnerIsFoundBeforeTheExchan
                            kProgram, "-pkg", mPackage.string()},
                           Environment(), mScratch.Path());
   EXPECT_EQ(run.exitStatus, 1) << run.Text();
-  EXPECT_EQ(run.err.rfind("You may not change " + locked.string() + ", which belongs to root.", 0), 0u)
+  EXPECT_EQ(run.err.rfind("You may not change " + locked.string() + ", which belongs to root.", 0),
+            0u)
       << run.err;
   EXPECT_EQ(Snapshot(mApps), before);
 }

@@ -15,12 +15,12 @@ TEST(PayloadPathTest, NamesAndLinkTargets) {
     std::string path;
     bool safe;
   } paths[] = {
-      {"Contents", true},        {"Contents/Resources/Update (US).pkg", true},
-      {"Contents/Résumé", true}, {"", false},
-      {"/Contents", false},      {"Contents/", false},
-      {"Contents//MacOS", false}, {"Contents/./MacOS", false},
-      {"Contents/../..", false}, {"..", false},
-      {"Contents/a\nb", false},  {"Contents/\xC3", false},
+      {"Contents", true},           {"Contents/Resources/Update (US).pkg", true},
+      {"Contents/Résumé", true},    {"", false},
+      {"/Contents", false},         {"Contents/", false},
+      {"Contents//MacOS", false},   {"Contents/./MacOS", false},
+      {"Contents/../..", false},    {"..", false},
+      {"Contents/a\nb", false},     {"Contents/\xC3", false},
       {"Contents/\xC0\xAF", false}, {std::string(256, 'a'), false},
   };
   for (const Case& each : paths) EXPECT_EQ(IsSafePayloadPath(each.path), each.safe) << each.path;
@@ -58,10 +58,13 @@ TEST(PayloadPathTest, NamesAndLinkTargets) {
 
 TEST(BillOfMaterialsTest, ReadsWhatItWritesAndRefusesTheRest) {
   const std::string digest(64, 'a');
-  const std::string good = "bill-of-materials 1\n"
-                           "d 0755 0 - Contents\n"
-                           "f 0644 12 " + digest + " Contents/Info%20file\n"
-                           "l 0777 4 - Contents/Link Info\n";
+  const std::string good =
+      "bill-of-materials 1\n"
+      "d 0755 0 - Contents\n"
+      "f 0644 12 " +
+      digest +
+      " Contents/Info%20file\n"
+      "l 0777 4 - Contents/Link Info\n";
   BillOfMaterials bom;
   std::string why;
   ASSERT_TRUE(ParseBillOfMaterials(good, &bom, &why)) << why;
@@ -82,7 +85,8 @@ TEST(BillOfMaterialsTest, ReadsWhatItWritesAndRefusesTheRest) {
       {"d 0755 0 - Contents extra\n", "line 2: wrong number of fields"},
       {"f 0644 012 " + digest + " a\n", "line 2: bad size"},
       {"f 0644 1 abc a\n", "line 2: a file without a proper digest or size"},
-      {"f 0644 1 " + digest + " Contents/a\n", "line 2: an entry whose folder is not listed before it"},
+      {"f 0644 1 " + digest + " Contents/a\n",
+       "line 2: an entry whose folder is not listed before it"},
       {"d 0755 0 - a\nd 0755 0 - a\n", "line 3: a name listed twice"},
       {"l 0777 3 - a ../..\n", "line 2: a link whose size is not its target's"},
       {"l 0777 2 - a ..\n", "line 2: a link that leads out of the game"},
@@ -134,10 +138,9 @@ TEST_F(InstallerTest, InProcessTheEngineNamesItsStepsAndReleasesWhatItMade) {
   InstallResult result = RunInstall(mPackage.string(), &recorder);
   EXPECT_EQ(result.status, InstallStatus::kInstalled) << result.subject << ": " << result.detail;
   EXPECT_EQ(__CFLiveObjectCount(nullptr), live) << __CFLiveObjectSummary();
-  EXPECT_EQ(recorder.steps,
-            (std::vector<std::string>{"read-package", "find-destination", "recover",
-                                      "check-destination", "prepare", "write", "verify",
-                                      "replace", "finish"}));
+  EXPECT_EQ(recorder.steps, (std::vector<std::string>{"read-package", "find-destination", "recover",
+                                                      "check-destination", "prepare", "write",
+                                                      "verify", "replace", "finish"}));
   uint64_t bytes = 0;
   for (const auto& item : fs::recursive_directory_iterator(mScratch / "payload")) {
     if (item.is_regular_file() && !item.is_symlink()) bytes += item.file_size();

@@ -75,8 +75,8 @@ std::string BomLine(const Entry& entry) {
     case AE_IFDIR:
       return std::string("d ") + mode + " 0 - " + entry.path + "\n";
     case AE_IFLNK:
-      return std::string("l 0777 ") + std::to_string(entry.link.size()) + " - " + entry.path +
-             " " + entry.link + "\n";
+      return std::string("l 0777 ") + std::to_string(entry.link.size()) + " - " + entry.path + " " +
+             entry.link + "\n";
     default:
       return std::string("f ") + mode + " " + std::to_string(entry.data.size()) + " " +
              Digest(entry.data) + " " + entry.path + "\n";
@@ -119,8 +119,7 @@ struct Hostile {
   const char* name;
   // The payload's entries and its bill of materials, given the test's
   // scratch folder (for names that aim at it).
-  std::function<void(const fs::path& scratch, std::vector<Entry>* payload, std::string* bom)>
-      make;
+  std::function<void(const fs::path& scratch, std::vector<Entry>* payload, std::string* bom)> make;
   std::string message;  // standard error's first line, after the package's name
 };
 

@@ -28,9 +28,9 @@ TEST_F(InstallerTest, AppliesTheUpdateInPlace) {
 
   EXPECT_NE(run.out.find("Writing the update's files…\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("% Contents/Resources/GameData/world.dat\n"), std::string::npos);
-  EXPECT_NE(run.out.find("The update was installed: " + Game().string() +
-                         " is now at version 1.0.6.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("The update was installed: " + Game().string() + " is now at version 1.0.6.\n"),
+      std::string::npos)
       << run.out;
   EXPECT_EQ(run.err, "");
 }
@@ -83,7 +83,8 @@ TEST_F(InstallerTest, SecondRunFindsTheGameUpToDate) {
   Tree updated = Snapshot(Game());
   Result again = Install();
   EXPECT_EQ(again.exitStatus, 1);
-  EXPECT_EQ(again.err, Game().string() + " is already at version 1.0.6.\nNothing needs to be done.\n");
+  EXPECT_EQ(again.err,
+            Game().string() + " is already at version 1.0.6.\nNothing needs to be done.\n");
   EXPECT_EQ(Snapshot(Game()), updated);
 
   Result french = Install({{"LANG", "fr_FR.UTF-8"}});
@@ -123,7 +124,9 @@ TEST_F(InstallerTest, CommandLine) {
   } cases[] = {
       {{kProgram}, 2, "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
       {{kProgram, "-pkg"}, 2, "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
-      {{kProgram, "-target", "/"}, 2, "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
+      {{kProgram, "-target", "/"},
+       2,
+       "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
       {{kProgram, "-pkg", "/nonexistent/Update.pkg"},
        1,
        "The package /nonexistent/Update.pkg cannot be read: it is no package folder.\n"

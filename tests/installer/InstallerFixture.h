@@ -190,10 +190,16 @@ class InstallerTest : public ::testing::Test {
     for (const std::string& name : spec.resources) resources += "<string>" + name + "</string>";
     for (const std::string& path : spec.removed) removed += "<string>" + path + "</string>";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-           "<key>CFBundleIdentifier</key><string>" + spec.identifier + "</string>\n"
-           "<key>CFBundleShortVersionString</key><string>" + spec.version + "</string>\n"
+           "<key>CFBundleIdentifier</key><string>" +
+           spec.identifier +
+           "</string>\n"
+           "<key>CFBundleShortVersionString</key><string>" +
+           spec.version +
+           "</string>\n"
            "<key>InstallDestination</key><dict>"
-           "<key>HandOffFolder</key><string>" + mHandOff.string() + "</string>"
+           "<key>HandOffFolder</key><string>" +
+           mHandOff.string() +
+           "</string>"
            "<key>FolderFile</key><string>_AppPath.txt</string>"
            "<key>NameFile</key><string>_AppName.txt</string>"
            "<key>Expect</key><array>"
@@ -203,12 +209,20 @@ class InstallerTest : public ::testing::Test {
            "<key>Line</key><string>GameData</string></dict>"
            "</array></dict>\n"
            "<key>InstallRequirements</key><dict>"
-           "<key>CFBundlePackageType</key><string>" + spec.type + "</string>"
-           "<key>CFBundleSignature</key><string>" + spec.creator + "</string>"
-           "<key>VersionBelow</key><string>" + spec.versionBelow + "</string>"
-           "<key>Resources</key><array>" + resources + "</array></dict>\n"
-           "<key>InstallRemovedPaths</key><array>" + removed + "</array>\n" + extra +
-           "</dict></plist>\n";
+           "<key>CFBundlePackageType</key><string>" +
+           spec.type +
+           "</string>"
+           "<key>CFBundleSignature</key><string>" +
+           spec.creator +
+           "</string>"
+           "<key>VersionBelow</key><string>" +
+           spec.versionBelow +
+           "</string>"
+           "<key>Resources</key><array>" +
+           resources +
+           "</array></dict>\n"
+           "<key>InstallRemovedPaths</key><array>" +
+           removed + "</array>\n" + extra + "</dict></plist>\n";
   }
 
   // Makes the package: its Info.plist, then its payload from the spec's files.
@@ -227,7 +241,8 @@ class InstallerTest : public ::testing::Test {
     std::string folder = game.parent_path().string() + "/";
     support::WriteFile(mHandOff / "_AppName.txt", game.filename().string() + "\n");
     support::WriteFile(mHandOff / "_AppPath.txt", folder + "\n");
-    support::WriteFile(mHandOff / "_AppParent.txt", game.parent_path().parent_path().string() + "/\n");
+    support::WriteFile(mHandOff / "_AppParent.txt",
+                       game.parent_path().parent_path().string() + "/\n");
     support::WriteFile(mHandOff / "_AppInPackage.txt", "Velmara.app\n");
     support::WriteFile(mHandOff / "_GameDataName.txt", "GameData\n");
   }

@@ -34,13 +34,12 @@ TEST_P(InterruptTest, LeavesAWholeGameAndTheNextRunFinishes) {
 
   Result killed = Install({{"INSTALLER_TEST_STOP_AT", GetParam().point}});
   ASSERT_EQ(killed.exitStatus, 128 + SIGKILL) << killed.Text();
-  EXPECT_EQ(Snapshot(Game()), GetParam().exchanged ? after : before)
-      << Describe(Snapshot(Game()));
+  EXPECT_EQ(Snapshot(Game()), GetParam().exchanged ? after : before) << Describe(Snapshot(Game()));
 
   Result next = Install();
   EXPECT_EQ(next.exitStatus, 0) << next.Text();
   EXPECT_NE(next.out.find(GetParam().exchanged ? "An interrupted install was finished: "
-                                                : "The update was installed: "),
+                                               : "The update was installed: "),
             std::string::npos)
       << next.out;
   EXPECT_EQ(Snapshot(Game()), after) << Describe(Snapshot(Game()));
@@ -49,10 +48,10 @@ TEST_P(InterruptTest, LeavesAWholeGameAndTheNextRunFinishes) {
 }
 
 const Stop kStops[] = {
-    {"work-folder-made", false}, {"journal-written", false},  {"linked", false},
-    {"entry-written:1", false},  {"entry-written:5", false},  {"entry-written:9", false},
-    {"written", false},          {"verified", false},         {"receipt-prepared", false},
-    {"synced", false},           {"exchanged", true},         {"receipt-written", true},
+    {"work-folder-made", false}, {"journal-written", false}, {"linked", false},
+    {"entry-written:1", false},  {"entry-written:5", false}, {"entry-written:9", false},
+    {"written", false},          {"verified", false},        {"receipt-prepared", false},
+    {"synced", false},           {"exchanged", true},        {"receipt-written", true},
     {"old-copy-removed", true},
 };
 
@@ -85,8 +84,9 @@ TEST_F(InterruptTest, KilledInTheMiddleOfALargeFile) {
   // The demo's package with this test's hand-off folder; the game's creator
   // is this test's, so that no other test's game process is taken for it.
   std::string info = support::ReadFile(built / "Info.plist");
-  for (auto [from, to] : {std::pair<std::string, std::string>{"/tmp/KestrelInstaller", mHandOff.string()},
-                          {"<string>Vlmr</string>", "<string>" + kCreator + "</string>"}}) {
+  for (auto [from, to] :
+       {std::pair<std::string, std::string>{"/tmp/KestrelInstaller", mHandOff.string()},
+        {"<string>Vlmr</string>", "<string>" + kCreator + "</string>"}}) {
     size_t at = info.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     info.replace(at, from.size(), to);

@@ -63,7 +63,8 @@ TEST_P(InstallRefusalTest, ChangesNothingAndSaysWhy) {
   for (auto [mark, value] : {std::pair<std::string, std::string>{"$GAME", Game().string()},
                              {"$HANDOFF", mHandOff.string()},
                              {"$APPS", mApps.string()}}) {
-    for (size_t at; (at = message.find(mark)) != std::string::npos;) message.replace(at, mark.size(), value);
+    for (size_t at; (at = message.find(mark)) != std::string::npos;)
+      message.replace(at, mark.size(), value);
   }
   EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;

@@ -34,10 +34,14 @@ class DocumentApplicationTest : public PlatformTest {
     }
     WriteFile(bundle + "/Contents/Info.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-              "<key>CFBundleExecutable</key><string>" + name + "</string>"
-              "<key>CFBundleDocumentTypes</key><array><dict>"
-              "<key>CFBundleTypeExtensions</key><array>" + types + "</array>"
-              "</dict></array></dict></plist>\n");
+              "<key>CFBundleExecutable</key><string>" +
+                  name +
+                  "</string>"
+                  "<key>CFBundleDocumentTypes</key><array><dict>"
+                  "<key>CFBundleTypeExtensions</key><array>" +
+                  types +
+                  "</array>"
+                  "</dict></array></dict></plist>\n");
     if (withProgram) {
       std::string program = bundle + "/Contents/MacOS/" + name;
       WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + bundle + "/seen.tmp\"\nmv \"" +

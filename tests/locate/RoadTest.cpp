@@ -15,8 +15,8 @@ TEST_F(LocateTest, TheWholeRoadUpdatesTheGameAndLocateThenFindsItUpToDate) {
   fs::copy(demo / "Velmara-1.0.5/Velmara.app", game, fs::copy_options::recursive);
   fs::path data = mScratch / "data";
   fs::path receipt = data / "Installer/Receipts/com.velmara.update.pkg.plist";
-  std::map<std::string, std::string> settings = {
-      {"XDG_DATA_HOME", data.string()}, {"HOME", (mScratch / "home").string()}};
+  std::map<std::string, std::string> settings = {{"XDG_DATA_HOME", data.string()},
+                                                 {"HOME", (mScratch / "home").string()}};
 
   auto first = Locate("opener real\npress 'ok  '\nchoose " + game.string() + "\n", settings);
   EXPECT_EQ(first.exitStatus, 0) << first.Text();
@@ -32,13 +32,15 @@ TEST_F(LocateTest, TheWholeRoadUpdatesTheGameAndLocateThenFindsItUpToDate) {
   ASSERT_TRUE(fs::exists(receipt)) << "the installer did not finish";
   EXPECT_EQ(support::ReadFile(game / "Contents/Info.plist"),
             support::ReadFile(demo / "Update-1.0.6/Contents/Info.plist"));
-  EXPECT_EQ(support::ReadFile(game / "Contents/Resources/GameData/Levels/Level07.dat"),
-            support::ReadFile(demo / "Update-1.0.6/Contents/Resources/GameData/Levels/Level07.dat"));
+  EXPECT_EQ(
+      support::ReadFile(game / "Contents/Resources/GameData/Levels/Level07.dat"),
+      support::ReadFile(demo / "Update-1.0.6/Contents/Resources/GameData/Levels/Level07.dat"));
   EXPECT_FALSE(fs::exists(game / "Contents/Resources/GameData/Intro.mov"));
 
   auto again = Locate("press 'ok  '\nchoose " + game.string() + "\nalert 1\n", settings);
-  EXPECT_TRUE(again.Has("alert note \"This copy of the game is already up to date.\" buttons "
-                        "\"OK\"=1 default 1 cancel 0"))
+  EXPECT_TRUE(
+      again.Has("alert note \"This copy of the game is already up to date.\" buttons "
+                "\"OK\"=1 default 1 cancel 0"))
       << again.Text();
   EXPECT_TRUE(again.Starting("open").empty());
 }
