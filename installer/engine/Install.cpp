@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -113,9 +114,15 @@ class InstallRun {
     mFolder = open(mDestination.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mFolder < 0) {
       int error = errno;
-      return Fail(error == ENOENT ? InstallStatus::kDestinationMissing
-                                  : InstallStatus::kDestinationNotWritable,
-                  mDestination.folder, error);
+      struct stat status;
+      if (error == ENOENT || error == ENOTDIR) {
+        return Refuse(&mResult, InstallStatus::kDestinationMissing, mDestination.path, "");
+      }
+      if (error == EACCES && stat(mDestination.folder.c_str(), &status) == 0) {
+        return Refuse(&mResult, InstallStatus::kDestinationNotWritable, mDestination.folder,
+                      OwnerName(status.st_uid));
+      }
+      return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
     }
     // One install at a time in a folder: a second one would meet the
     // first's work folder half made.
@@ -189,15 +196,21 @@ class InstallRun {
     std::atomic<bool> stopLinking(false), linkFailed(false);
     InstallResult linking = mResult;
     bool linked = false;
-    std::thread worker([&] {
+    auto link = [&] {
       linked = LinkUnchanged(game, mStaging, mPackage, &stopLinking, &mModes, &linking);
       if (linked) TestStopPoint("linked");
       linkFailed = !linked;
-    });
+    };
+    std::thread worker;
+    try {
+      worker = std::thread(link);
+    } catch (const std::system_error&) {
+      link();  // no thread to be had: one after the other
+    }
     WatchingObserver watching(mObserver, &linkFailed);
     bool written = ExtractPayload(mPackage, mStaging, &watching, &mResult, TestStopPoint);
     stopLinking = !written;
-    worker.join();
+    if (worker.joinable()) worker.join();
     close(game);
     if (!linked && linking.status != InstallStatus::kCancelled) {
       mResult = linking;
@@ -266,6 +279,7 @@ class InstallRun {
     }
     mExchanged = true;
     fsync(mFolder);
+    fsync(mWork);
     TestStopPoint("exchanged");
     return true;
   }

@@ -38,8 +38,8 @@ class WorkingFolder {
   bool mChanged = false;
 };
 
-bool DiskError(struct archive* disk, const Package& package, const std::string& subject,
-               InstallResult* result) {
+// A failure to write `relative` in the staging copy, told as the game's file.
+bool DiskError(struct archive* disk, const std::string& relative, InstallResult* result) {
   int error = archive_errno(disk);
   const char* why = archive_error_string(disk);
   if (error == ENOSPC || error == EDQUOT) {
@@ -48,7 +48,7 @@ bool DiskError(struct archive* disk, const Package& package, const std::string& 
     result->detail = ErrorText(error);
   } else {
     result->status = InstallStatus::kWriteFailed;
-    result->subject = subject;
+    result->subject = result->destination + (relative.empty() ? "" : "/" + relative);
     result->detail = why != nullptr ? why : ErrorText(error);
   }
   return false;
@@ -96,7 +96,7 @@ bool ExtractPayload(const Package& package, int staging, InstallObserver* observ
     if (listed->type == EntryType::kDirectory) archive_entry_set_perm(entry, 0700);
     std::string shown = PercentEncode(listed->path);
     if (archive_write_header(disk, entry) != ARCHIVE_OK) {
-      ok = DiskError(disk, package, shown, result);
+      ok = DiskError(disk, shown, result);
       break;
     }
     if (observer != nullptr && listed->type == EntryType::kFile) {
@@ -109,7 +109,7 @@ bool ExtractPayload(const Package& package, int staging, InstallObserver* observ
             return false;
           }
           if (archive_write_data(disk, block, size) != static_cast<la_ssize_t>(size)) {
-            return DiskError(disk, package, shown, result);
+            return DiskError(disk, shown, result);
           }
           done += size;
           if (observer != nullptr) observer->Progress(done, total, listed->path);
@@ -118,13 +118,13 @@ bool ExtractPayload(const Package& package, int staging, InstallObserver* observ
         },
         result);
     if (ok && archive_write_finish_entry(disk) != ARCHIVE_OK) {
-      ok = DiskError(disk, package, shown, result);
+      ok = DiskError(disk, shown, result);
     }
     if (ok && hook != nullptr) hook("entry-written");
   }
   // The folders' modes and times are set as the writer closes.
   if (archive_write_close(disk) != ARCHIVE_OK && ok) {
-    ok = DiskError(disk, package, result->destination, result);
+    ok = DiskError(disk, "", result);
   }
   archive_write_free(disk);
   return ok;

@@ -56,8 +56,9 @@ class Walk {
   }
 
  private:
+  // The game's own name for what is at `relative`.
   std::string Shown(const std::string& relative) const {
-    return relative.empty() ? std::string(".") : PercentEncode(relative);
+    return mResult->destination + (relative.empty() ? "" : "/" + PercentEncode(relative));
   }
 
   bool Fail(InstallStatus status, const std::string& subject, const std::string& detail) {
@@ -80,11 +81,17 @@ class Walk {
                   OwnerName(status.st_uid));
     }
     if (mRemoved.count(relative) != 0) return true;
-    if (S_ISDIR(status.st_mode)) {
-      // A file or link of the payload in a folder's place: the folder goes.
-      if (installed != nullptr && installed->type != EntryType::kDirectory) return true;
-      return Subfolder(from, to, relative, name, status.st_mode & 07777, depth);
+    // A folder where the update has a file or a link, or the other way
+    // round: what the old folder (or what its link leads to) holds would be
+    // lost, or written through. The update is not for this copy.
+    bool folder = S_ISDIR(status.st_mode);
+    if (installed != nullptr && folder != (installed->type == EntryType::kDirectory)) {
+      return Fail(InstallStatus::kDestinationWrongApp, mResult->destination,
+                  "its " + PercentEncode(relative) +
+                      (folder ? " is a folder where the update has a file"
+                              : " is no folder where the update has one"));
     }
+    if (folder) return Subfolder(from, to, relative, name, status.st_mode & 07777, depth);
     // What the payload installs here is written new, never through a link.
     if (installed != nullptr) return true;
     if (S_ISREG(status.st_mode)) return LinkFile(from, to, relative, name, status);

@@ -210,6 +210,15 @@ const Refusal kRefusals[] = {
        return Nothing();
      },
      "$GAME has no GameData.\n"},
+    {"GameDataIsALinkWhereTheUpdateHasAFolder",
+     [](InstallerTest&, const fs::path& game, const fs::path&) {
+       fs::path resources = game / "Contents/Resources";
+       fs::rename(resources / "GameData", resources / "RealData");
+       fs::create_directory_symlink("RealData", resources / "GameData");
+       return Nothing();
+     },
+     "$GAME is not the game this update is for: its Contents/Resources/GameData is no folder "
+     "where the update has one.\n"},
     {"GameRunning",
      [](InstallerTest&, const fs::path& game, const fs::path&) {
        return std::static_pointer_cast<void>(std::make_shared<RunningGame>(game));
