@@ -165,7 +165,7 @@ class ScopedData {
 };
 
 class InstallerTest : public ::testing::Test {
- protected:
+ public:
   InstallerTest()
       : mApps(mScratch / "Applications/Velmara"),
         mHandOff(mScratch / "handoff"),

@@ -220,7 +220,13 @@ const Refusal kRefusals[] = {
      "$GAME is not the game this update is for: its Contents/Resources/GameData is no folder "
      "where the update has one.\n"},
     {"GameRunning",
-     [](InstallerTest&, const fs::path& game, const fs::path&) {
+     [](InstallerTest& test, const fs::path& game, const fs::path&) {
+       // A creator of this case's own: the other tests' installs must not
+       // take this game's process for theirs.
+       PackageSpec spec;
+       spec.creator = "Runs";
+       support::WriteFile(test.mPackage / "Contents/Info.plist", test.PackageInfo(spec));
+       Replace(game / "Contents/Info.plist", GameInfoPlist("1.0.5", "Runs"));
        return std::static_pointer_cast<void>(std::make_shared<RunningGame>(game));
      },
      "The game is running.\nNothing was changed. Quit the game, then run the update again.\n"},
