@@ -74,6 +74,7 @@ std::string PackageInfo(const fs::path& dir) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
          "<key>CFBundleIdentifier</key><string>com.example.bench.pkg</string>\n"
          "<key>CFBundleShortVersionString</key><string>1.0.6</string>\n"
+         "<key>CFBundleVersion</key><string>1.0.6</string>\n"
          "<key>InstallDestination</key><dict>"
          "<key>HandOffFolder</key><string>" +
          (dir / "handoff").string() +
@@ -85,7 +86,7 @@ std::string PackageInfo(const fs::path& dir) {
          "<key>CFBundleSignature</key><string>" +
          std::string(kCreator) +
          "</string>"
-         "<key>VersionBelow</key><string>1.0.6</string>"
+
          "<key>Resources</key><array><string>GameData</string></array></dict>\n"
          "<key>InstallRemovedPaths</key><array>"
          "<string>Contents/Resources/GameData/Removed.dat</string></array>\n"

@@ -230,7 +230,8 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef ref) {
 void CFBundleGetPackageInfo(CFBundleRef ref, UInt32* packageType, UInt32* packageCreator) {
   __CFBundle* bundle = AsBundle(ref);
   UInt32 type = 0x3F3F3F3F, creator = 0x3F3F3F3F;  // '????'
-  if (bundle != nullptr && !__CFBundleGetPackageInfoAtPath(bundle->path.c_str(), &type, &creator)) {
+  if (bundle != nullptr &&
+      !host::BundleGetPackageInfoAtPath(bundle->path.c_str(), &type, &creator)) {
     type = creator = 0x3F3F3F3F;
   }
   if (packageType != nullptr) *packageType = type;

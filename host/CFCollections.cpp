@@ -7,17 +7,17 @@
 #include "CFStringInternal.h"
 
 CFTypeID CFArrayGetTypeID() {
-  static const CFTypeID id = __CFTypeIDForName("CFArray");
+  static const CFTypeID id = host::TypeIDForName("CFArray");
   return id;
 }
 
 CFIndex CFArrayGetCount(CFArrayRef ref) {
-  auto* array = __CFCast<__CFArray>(ref, CFArrayGetTypeID());
+  auto* array = host::Cast<host::Array>(ref, CFArrayGetTypeID());
   return array == nullptr ? 0 : static_cast<CFIndex>(array->items.size());
 }
 
 const void* CFArrayGetValueAtIndex(CFArrayRef ref, CFIndex index) {
-  auto* array = __CFCast<__CFArray>(ref, CFArrayGetTypeID());
+  auto* array = host::Cast<host::Array>(ref, CFArrayGetTypeID());
   if (array == nullptr || index < 0 || static_cast<size_t>(index) >= array->items.size()) {
     return nullptr;
   }
@@ -25,12 +25,12 @@ const void* CFArrayGetValueAtIndex(CFArrayRef ref, CFIndex index) {
 }
 
 CFTypeID CFDictionaryGetTypeID() {
-  return __CFDictionaryTypeID();
+  return host::DictionaryTypeID();
 }
 
 const void* CFDictionaryGetValue(CFDictionaryRef ref, const void* key) {
-  auto* dictionary = __CFCast<__CFDictionary>(ref, CFDictionaryGetTypeID());
-  const std::string* name = __CFStringGetUTF8(static_cast<CFStringRef>(key));
+  auto* dictionary = host::Cast<__CFDictionary>(ref, CFDictionaryGetTypeID());
+  const std::string* name = host::StringGetUTF8(static_cast<CFStringRef>(key));
   if (dictionary == nullptr || name == nullptr) return nullptr;
   return dictionary->Find(*name);
 }

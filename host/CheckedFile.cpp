@@ -77,8 +77,3 @@ CheckedRead ReadCheckedFileAt(int folder, const char* name, size_t maxBytes, std
 CheckedRead ReadCheckedPrefixAt(int folder, const char* name, size_t maxBytes, std::string& bytes) {
   return Read(folder, name, maxBytes, true, bytes);
 }
-
-CheckedRead ReadCheckedDescriptor(int fd, size_t maxBytes, std::string& bytes) {
-  bytes.clear();
-  return ReadOpened(fd, maxBytes, false, bytes);
-}

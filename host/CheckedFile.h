@@ -25,6 +25,3 @@ CheckedRead ReadCheckedFileAt(int folder, const char* name, size_t maxBytes, std
 // The first maxBytes of the file at most, for a file whose tail does not
 // matter (a long command line): a longer file is no error.
 CheckedRead ReadCheckedPrefixAt(int folder, const char* name, size_t maxBytes, std::string& bytes);
-// The same for a file the caller has opened (non-blocking) and may have
-// checked further, as fstat sees it; the descriptor stays open.
-CheckedRead ReadCheckedDescriptor(int fd, size_t maxBytes, std::string& bytes);

@@ -61,7 +61,7 @@ bool CheckContents(const Package& package, const Destination& destination, CFBun
     CFURLRef url =
         resource == nullptr ? nullptr : CFBundleCopyResourceURL(bundle, resource, nullptr, nullptr);
     struct stat status;
-    bool present = url != nullptr && stat(__CFURLGetPOSIXPath(url), &status) == 0;
+    bool present = url != nullptr && stat(PathOfURL(url).c_str(), &status) == 0;
     if (url != nullptr) CFRelease(url);
     if (resource != nullptr) CFRelease(resource);
     if (!present)

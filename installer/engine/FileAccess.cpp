@@ -10,8 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "CheckedFile.h"
-
 int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::string* bytes,
                     nlink_t maxLinks) {
   int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -20,21 +18,30 @@ int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::stri
   int error = 0;
   if (fstat(fd, &status) != 0) {
     error = errno;
-  } else if (S_ISREG(status.st_mode) && status.st_nlink > maxLinks) {
+  } else if (!S_ISREG(status.st_mode)) {
+    error = EINVAL;
+  } else if (status.st_nlink > maxLinks) {
     error = EMLINK;
-  } else {
-    switch (ReadCheckedDescriptor(fd, maxBytes, *bytes)) {
-      case CheckedRead::kRead:
+  } else if (static_cast<uint64_t>(status.st_size) > maxBytes) {
+    error = EFBIG;
+  }
+  if (error == 0) {
+    bytes->clear();
+    char buffer[65536];
+    for (;;) {
+      ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = errno;
         break;
-      case CheckedRead::kNotRegular:
-        error = EINVAL;
-        break;
-      case CheckedRead::kTooLarge:
+      }
+      if (got == 0) break;
+      // The file may grow while it is read: never past the bound.
+      if (bytes->size() + static_cast<size_t>(got) > maxBytes) {
         error = EFBIG;
         break;
-      default:
-        error = errno != 0 ? errno : EIO;
-        break;
+      }
+      bytes->append(buffer, static_cast<size_t>(got));
     }
   }
   close(fd);

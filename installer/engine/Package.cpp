@@ -11,7 +11,6 @@
 
 #include "FileAccess.h"
 #include "PayloadPath.h"
-#include "VersionNumber.h"
 
 namespace {
 
@@ -105,11 +104,6 @@ bool ReadRequirements(CFDictionaryRef info, InstallRequirements* requirements) {
       !Code(Field(wanted, "CFBundleSignature"), &requirements->creator)) {
     return false;
   }
-  const char* below = Field(wanted, "VersionBelow");
-  if (below == nullptr || (requirements->packedVersionBelow = __CFPackVersionNumber(below)) == 0) {
-    return false;
-  }
-  requirements->versionBelow = below;
   CFTypeRef resources = Value(wanted, "Resources");
   if (resources == nullptr) return true;
   CFArrayRef list = AsArray(resources);
@@ -134,8 +128,7 @@ bool ReadRemovedPaths(CFDictionaryRef info, std::vector<std::string>* removed) {
 std::string ResourcePath(CFBundleRef bundle, CFStringRef name) {
   CFURLRef url = CFBundleCopyResourceURL(bundle, name, nullptr, nullptr);
   if (url == nullptr) return {};
-  const char* path = __CFURLGetPOSIXPath(url);
-  std::string found = path != nullptr ? path : "";
+  std::string found = PathOfURL(url);
   CFRelease(url);
   return found;
 }
@@ -155,6 +148,15 @@ CFBundleRef CreateBundleAtPath(const std::string& path) {
   return bundle;
 }
 
+std::string PathOfURL(CFURLRef url) {
+  CFStringRef path = url == nullptr ? nullptr : CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+  if (path == nullptr) return {};
+  const char* text = CFStringGetCStringPtr(path, kCFStringEncodingUTF8);
+  std::string found = text != nullptr ? text : "";
+  CFRelease(path);
+  return found;
+}
+
 bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* result) {
   package->path = path;
   CFBundleRef bundle = CreateBundleAtPath(path);
@@ -172,6 +174,9 @@ bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* r
   } else if (!ReadDestination(info, &package->handOff)) {
     Refuse(result, InstallStatus::kPackageUnreadable, path,
            "its Info.plist declares no usable InstallDestination");
+  } else if ((package->requirements.packedVersionBelow = CFBundleGetVersionNumber(bundle)) == 0) {
+    Refuse(result, InstallStatus::kPackageUnreadable, path,
+           "its Info.plist names no CFBundleVersion for the version it brings");
   } else if (!ReadRequirements(info, &package->requirements)) {
     Refuse(result, InstallStatus::kPackageUnreadable, path,
            "its Info.plist declares no usable InstallRequirements");

@@ -12,8 +12,9 @@
 //     Expect               and files whose line must be a given text.
 //   InstallRequirements  what the named bundle must be:
 //     CFBundlePackageType, CFBundleSignature   its type and creator,
-//     VersionBelow         a version it must be older than,
-//     Resources            resources it must hold.
+//     Resources            resources it must hold;
+//                          and it must be older than the package's own
+//                          CFBundleVersion, the version it brings.
 //   InstallRemovedPaths  paths in the bundle the update removes.
 #pragma once
 
@@ -37,8 +38,7 @@ struct HandOffDeclaration {
 struct InstallRequirements {
   OSType type = 0;
   OSType creator = 0;
-  std::string versionBelow;  // as written, for messages
-  UInt32 packedVersionBelow = 0;
+  UInt32 packedVersionBelow = 0;  // the package's CFBundleVersion, packed
   std::vector<std::string> resources;
 };
 
@@ -65,6 +65,8 @@ bool ReadPackage(const std::string& path, Package* package, InstallResult* resul
 
 // A bundle reference for the folder at a path, or null; the caller releases it.
 CFBundleRef CreateBundleAtPath(const std::string& path);
+// The POSIX path of a file URL; empty when it has none.
+std::string PathOfURL(CFURLRef url);
 
 // Reads the Info.plist part of a package folder only (used by ReadPackage).
 bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* result);

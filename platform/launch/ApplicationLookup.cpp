@@ -73,12 +73,12 @@ OSStatus LSGetApplicationForURL(CFURLRef inURL, LSRolesMask inRoleMask, FSRef* o
                                 CFURLRef* outAppURL) {
   if (OSStatus s = FaultCheck("LSGetApplicationForURL")) return s;
   if (outAppURL != nullptr) *outAppURL = nullptr;
-  const char* path = inURL != nullptr ? __CFURLGetPOSIXPath(inURL) : nullptr;
+  const char* path = inURL != nullptr ? host::URLGetPOSIXPath(inURL) : nullptr;
   if (path == nullptr) return paramErr;
   std::string application = ApplicationForDocument(path);
   if (application.empty()) return kLSApplicationNotFoundErr;
   if (outAppURL != nullptr) {
-    *outAppURL = __CFURLCreateWithPOSIXPath(application.c_str(), true);
+    *outAppURL = host::URLCreateWithPOSIXPath(application.c_str(), true);
     if (*outAppURL == nullptr) return kLSApplicationNotFoundErr;
   }
   if (outAppRef != nullptr) FileRefMake(application, outAppRef);

@@ -28,7 +28,7 @@ std::string StringValue(plist_t node) {
 }
 
 bool Claims(const std::string& bundle, const std::string& extension) {
-  plist_t info = __CFReadInfoPlist(bundle);
+  plist_t info = host::ReadInfoPlist(bundle);
   if (info == nullptr) return false;
   bool claims = false;
   plist_t types = plist_dict_get_item(info, "CFBundleDocumentTypes");
@@ -64,7 +64,7 @@ std::string ApplicationForDocument(const std::string& documentPath) {
 
 std::string BundleExecutable(const std::string& bundlePath) {
   std::string name;
-  if (plist_t info = __CFReadInfoPlist(bundlePath)) {
+  if (plist_t info = host::ReadInfoPlist(bundlePath)) {
     name = StringValue(plist_dict_get_item(info, "CFBundleExecutable"));
     plist_free(info);
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "CFBundleInternal.h"
+#include "CFURLInternal.h"
 #include "files/Folders.h"
 
 namespace {
@@ -71,7 +72,7 @@ std::vector<std::string> PlatformProgramBundles() {
   if (CFBundleRef main = CFBundleGetMainBundle()) {
     CFURLRef url = CFBundleCopyBundleURL(main);
     if (url != nullptr) {
-      if (const char* path = __CFURLGetPOSIXPath(url)) folders.push_back(FolderOf(path));
+      if (const char* path = host::URLGetPOSIXPath(url)) folders.push_back(FolderOf(path));
       CFRelease(url);
     }
   }

@@ -133,11 +133,11 @@ TEST_F(InstallerTest, InProcessTheEngineNamesItsStepsAndReleasesWhatItMade) {
   SetUpScene();
   Tree after = Updated(Snapshot(Game()));
   ScopedData data(mData);
-  CFIndex live = __CFLiveObjectCount(nullptr);
+  CFIndex live = host::LiveObjectCount(nullptr);
   Recorder recorder;
   InstallResult result = RunInstall(mPackage.string(), &recorder);
   EXPECT_EQ(result.status, InstallStatus::kInstalled) << result.subject << ": " << result.detail;
-  EXPECT_EQ(__CFLiveObjectCount(nullptr), live) << __CFLiveObjectSummary();
+  EXPECT_EQ(host::LiveObjectCount(nullptr), live) << host::LiveObjectSummary();
   EXPECT_EQ(recorder.steps, (std::vector<std::string>{"read-package", "find-destination", "recover",
                                                       "check-destination", "prepare", "write",
                                                       "verify", "replace", "finish"}));

@@ -92,7 +92,6 @@ struct PackageSpec {
   std::string version = "1.0.6";
   std::string type = "APPL";
   std::string creator = kCreator;
-  std::string versionBelow = "1.0.6";
   std::vector<std::string> resources = {"GameData"};
   std::vector<std::string> removed = {"Contents/Resources/GameData/intro.mov"};
   // Written into the payload's folder, relative to the bundle; a value that
@@ -196,6 +195,9 @@ class InstallerTest : public ::testing::Test {
            "<key>CFBundleShortVersionString</key><string>" +
            spec.version +
            "</string>\n"
+           "<key>CFBundleVersion</key><string>" +
+           spec.version +
+           "</string>\n"
            "<key>InstallDestination</key><dict>"
            "<key>HandOffFolder</key><string>" +
            mHandOff.string() +
@@ -214,9 +216,6 @@ class InstallerTest : public ::testing::Test {
            "</string>"
            "<key>CFBundleSignature</key><string>" +
            spec.creator +
-           "</string>"
-           "<key>VersionBelow</key><string>" +
-           spec.versionBelow +
            "</string>"
            "<key>Resources</key><array>" +
            resources +

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "CFURLInternal.h"
 #include "files/FileTests.h"
 
 namespace {
@@ -53,12 +54,12 @@ class DocumentApplicationTest : public PlatformTest {
 
   // The bundle LSGetApplicationForURL answers for the document, or the status.
   std::string Lookup(const std::string& document, OSStatus* status) {
-    CFURLRef url = __CFURLCreateWithPOSIXPath(document.c_str(), true);
+    CFURLRef url = host::URLCreateWithPOSIXPath(document.c_str(), true);
     CFURLRef app = nullptr;
     FSRef ref;
     *status = LSGetApplicationForURL(url, kLSRolesAll, &ref, &app);
     CFRelease(url);
-    std::string path = app != nullptr ? __CFURLGetPOSIXPath(app) : "";
+    std::string path = app != nullptr ? host::URLGetPOSIXPath(app) : "";
     if (app != nullptr) CFRelease(app);
     return path;
   }
@@ -88,7 +89,7 @@ TEST_F(DocumentApplicationTest, TheClaimingApplicationOpensTheDocument) {
   EXPECT_EQ(Lookup(document, &status), viewer);
   EXPECT_EQ(status, noErr);
 
-  CFURLRef url = __CFURLCreateWithPOSIXPath(document.c_str(), false);
+  CFURLRef url = host::URLCreateWithPOSIXPath(document.c_str(), false);
   EXPECT_EQ(LSOpenCFURLRef(url, nullptr), noErr);
   CFRelease(url);
   EXPECT_EQ(WaitForFile(viewer + "/seen"), document + "\n");
@@ -100,7 +101,7 @@ TEST_F(DocumentApplicationTest, TheOpenerSettingWinsOverAnyClaim) {
   WriteFile(script, "echo \"$1\" > \"$0.seen\"\n");
   ScopedEnv opener("TOOLBOX_OPEN", "/bin/sh " + script);
   std::string document = scratch_ / "game.vdoc";
-  CFURLRef url = __CFURLCreateWithPOSIXPath(document.c_str(), false);
+  CFURLRef url = host::URLCreateWithPOSIXPath(document.c_str(), false);
   EXPECT_EQ(LSOpenCFURLRef(url, nullptr), noErr);
   CFRelease(url);
   EXPECT_EQ(WaitForFile(script + ".seen"), document + "\n");
