@@ -32,7 +32,9 @@ class DestinationTest : public InstallerTest {
     WriteHandOff(disk / "Velmara.app");
     std::string script = "set -e; mount -t tmpfs -o size=" + size + " tmpfs '" + disk.string() +
                          "'; cp -a '" + Game().string() + "' '" + disk.string() + "/';" +
-                         (readOnly ? " mount -o remount,ro '" + disk.string() + "';" : "") +
+                         (readOnly ? " mount --bind '" + disk.string() + "' '" + disk.string() +
+                                         "'; mount -o remount,bind,ro '" + disk.string() + "';"
+                                   : "") +
                          " status=0; '" + kProgram + "' -pkg '" + mPackage.string() + "' > '" +
                          (mScratch / "installer.out").string() + "' 2> '" +
                          (mScratch / "installer.err").string() + "' || status=$?; cp -a '" +
