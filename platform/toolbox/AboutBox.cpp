@@ -3,27 +3,16 @@
 
 #include <string>
 
+#include "toolbox/ApplicationInfo.h"
 #include "toolbox/StandardHandlers.h"
 #include "toolbox/ToolboxText.h"
 
-static std::string InfoText(CFBundleRef bundle, CFStringRef key) {
-  CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, key);
-  if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return std::string();
-  const char* text = CFStringGetCStringPtr(static_cast<CFStringRef>(value), kCFStringEncodingUTF8);
-  return text == nullptr ? std::string() : std::string(text);
-}
-
 // A note alert with the bundle's name, version and copyright.
 void ShowStandardAboutBox() {
-  CFBundleRef bundle = CFBundleGetMainBundle();
-  std::string name, version, copyright;
-  if (bundle != nullptr) {
-    name = InfoText(bundle, CFSTR("CFBundleName"));
-    version = InfoText(bundle, CFSTR("CFBundleShortVersionString"));
-    if (version.empty()) version = InfoText(bundle, CFSTR("CFBundleVersion"));
-    copyright = InfoText(bundle, CFSTR("NSHumanReadableCopyright"));
-  }
-  if (name.empty()) name = ToolboxText("This application");
+  std::string name = ApplicationName();
+  std::string version = InfoDictionaryText(CFSTR("CFBundleShortVersionString"));
+  if (version.empty()) version = InfoDictionaryText(CFSTR("CFBundleVersion"));
+  std::string copyright = InfoDictionaryText(CFSTR("NSHumanReadableCopyright"));
   std::string details;
   if (!version.empty()) {
     details = ToolboxText("Version %@");

@@ -4,8 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "backends/gtk/AppIcon.h"
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
+#include "nav/NavPlaces.h"
+#include "toolbox/ApplicationInfo.h"
 #include "toolbox/ToolboxText.h"
 
 namespace {
@@ -26,19 +29,45 @@ std::string Displayed(const std::string& name) {
   return shown;
 }
 
+// "Choose your copy of Velmara — Velmara Update": the message, then the
+// application's name, as desktop windows are titled.
+std::string Title(const std::string& message) {
+  std::string title = message;
+  while (!title.empty() && (title.back() == '.' || title.back() == ' ')) title.pop_back();
+  std::string name = ApplicationName();
+  return title.empty() ? name : title + " \u2014 " + name;
+}
+
+const char* PlaceIcon(NavPlace::Kind kind) {
+  switch (kind) {
+    case NavPlace::Kind::kHome:
+      return "user-home";
+    case NavPlace::Kind::kApplications:
+      return "folder";
+    case NavPlace::Kind::kComputer:
+      return "drive-harddisk";
+    case NavPlace::Kind::kVolume:
+      break;
+  }
+  return "drive-removable-media";
+}
+
 }  // namespace
 
 ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
     : mSession(session), mBrowser(session.Browser()) {
   const NavBrowser& browser = mBrowser;
   mDialog = gtk_dialog_new();
-  gtk_window_set_title(Widget(), ToolboxText("Choose").c_str());
+  gtk_widget_set_name(mDialog, "choose");
+  gtk_window_set_title(Widget(), Title(browser.message).c_str());
   gtk_window_set_modal(Widget(), TRUE);
-  if (parent != nullptr)
+  if (parent != nullptr) {
     gtk_window_set_transient_for(Widget(), parent);
-  else
+    gtk_window_set_position(Widget(), GTK_WIN_POS_CENTER_ON_PARENT);
+  } else {
     gtk_window_set_position(Widget(), GTK_WIN_POS_CENTER);
-  gtk_window_set_default_size(Widget(), 560, 420);
+  }
+  gtk_window_set_default_size(Widget(), 720, 460);
 
   GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(mDialog));
   gtk_box_set_spacing(GTK_BOX(content), 8);
@@ -49,27 +78,39 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
     gtk_label_set_xalign(GTK_LABEL(message), 0);
     gtk_box_pack_start(GTK_BOX(content), message, FALSE, FALSE, 0);
   }
+  GtkWidget* panes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(panes), MakePlaces(), FALSE, FALSE, 0);
+  GtkWidget* browsing = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_box_pack_start(GTK_BOX(panes), browsing, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(content), panes, TRUE, TRUE, 0);
 
   // The path bar: the enclosing folder's button, then one button for each
-  // folder on the way down to the current one.
+  // folder on the way down to the current one. When they do not fit, the bar
+  // shows its end, so the current folder is always in view.
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   mUp = gtk_button_new_from_icon_name("go-up", GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_tooltip_text(mUp, ToolboxText("Enclosing Folder").c_str());
   g_signal_connect(mUp, "clicked", G_CALLBACK(OnUp), this);
   gtk_box_pack_start(GTK_BOX(row), mUp, FALSE, FALSE, 0);
   GtkWidget* pathScroll = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(pathScroll), GTK_POLICY_AUTOMATIC,
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(pathScroll), GTK_POLICY_EXTERNAL,
                                  GTK_POLICY_NEVER);
+  g_signal_connect(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(pathScroll)), "changed",
+                   G_CALLBACK(OnPathBarResized), nullptr);
   mPathBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(mPathBar), "linked");
   gtk_container_add(GTK_CONTAINER(pathScroll), mPathBar);
   gtk_box_pack_start(GTK_BOX(row), pathScroll, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(content), row, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(browsing), row, FALSE, FALSE, 0);
 
-  // The typed path: shown while one is typed.
+  // The typed path: shown while one is typed. The session takes the keys;
+  // text pasted into the entry is handed to it as typed.
   mEntry = gtk_entry_new();
   gtk_widget_set_no_show_all(mEntry, TRUE);
-  gtk_box_pack_start(GTK_BOX(content), mEntry, FALSE, FALSE, 0);
+  g_signal_connect(mEntry, "insert-text", G_CALLBACK(OnEntryInsert), this);
+  g_signal_connect(mEntry, "delete-text", G_CALLBACK(OnEntryDelete), this);
+  g_signal_connect(mEntry, "button-press-event", G_CALLBACK(OnEntryClicked), this);
+  gtk_box_pack_start(GTK_BOX(browsing), mEntry, FALSE, FALSE, 0);
 
   mItems = gtk_list_store_new(kColumns, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_UINT64);
   mList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(mItems));
@@ -92,7 +133,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   GtkWidget* listScroll = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(listScroll), GTK_SHADOW_IN);
   gtk_container_add(GTK_CONTAINER(listScroll), mList);
-  gtk_box_pack_start(GTK_BOX(content), listScroll, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(browsing), listScroll, TRUE, TRUE, 0);
 
   mCancel = gtk_button_new_with_label(ToolboxText("Cancel").c_str());
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mCancel, kResponseCancel);
@@ -105,6 +146,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   g_signal_connect(mDialog, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(mDialog, "destroy", G_CALLBACK(OnDestroy), this);
 
+  GiveIconOnceMapped(Widget());
   gtk_widget_show_all(mDialog);
   Refresh();
 }
@@ -112,6 +154,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
 ChooseDialog::~ChooseDialog() {
   if (!mDestroyed) {
     g_signal_handlers_disconnect_by_data(mDialog, this);
+    g_signal_handlers_disconnect_by_data(mEntry, this);
     g_signal_handlers_disconnect_by_data(gtk_tree_view_get_selection(GTK_TREE_VIEW(mList)), this);
     gtk_widget_destroy(mDialog);
   }
@@ -127,8 +170,11 @@ void ChooseDialog::Refresh() {
   }
   ShowCursor();
   if (mSession.PathOpen()) {
-    if (mSession.PathText() != gtk_entry_get_text(GTK_ENTRY(mEntry)))
+    if (mSession.PathText() != gtk_entry_get_text(GTK_ENTRY(mEntry))) {
+      mSettingEntry = true;
       gtk_entry_set_text(GTK_ENTRY(mEntry), mSession.PathText().c_str());
+      mSettingEntry = false;
+    }
     gtk_widget_show(mEntry);
     gtk_editable_set_position(GTK_EDITABLE(mEntry), -1);
   } else {
@@ -286,6 +332,79 @@ void ChooseDialog::OnPathButton(GtkButton* button, gpointer self) {
   // The button clicked toggled itself: the bar shows the folder again.
   dialog->RefillPathBar();
   dialog->Refresh();
+}
+
+// The places, as a column of flat buttons; the keyboard stays with the
+// session, which reaches any folder by a typed path.
+GtkWidget* ChooseDialog::MakePlaces() {
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  for (const NavPlace& place : NavPlaces()) {
+    GtkWidget* button = gtk_button_new();
+    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
+    gtk_widget_set_can_focus(button, FALSE);
+    GtkWidget* inside = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_box_pack_start(GTK_BOX(inside),
+                       gtk_image_new_from_icon_name(PlaceIcon(place.kind), GTK_ICON_SIZE_MENU),
+                       FALSE, FALSE, 0);
+    GtkWidget* label = gtk_label_new(Displayed(place.name).c_str());
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_box_pack_start(GTK_BOX(inside), label, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(button), inside);
+    gtk_widget_set_tooltip_text(button, Displayed(place.path).c_str());
+    g_object_set_data_full(G_OBJECT(button), "place", g_strdup(place.name.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(button), "folder", g_strdup(place.path.c_str()), g_free);
+    g_signal_connect(button, "clicked", G_CALLBACK(OnPlace), this);
+    gtk_box_pack_start(GTK_BOX(column), button, FALSE, FALSE, 0);
+  }
+  GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+  gtk_widget_set_size_request(scroll, 150, -1);
+  gtk_container_add(GTK_CONTAINER(scroll), column);
+  return scroll;
+}
+
+void ChooseDialog::OnPlace(GtkButton* button, gpointer self) {
+  auto* dialog = static_cast<ChooseDialog*>(self);
+  auto* folder = static_cast<const char*>(g_object_get_data(G_OBJECT(button), "folder"));
+  if (folder != nullptr) dialog->mSession.GoTo(folder);
+  dialog->Refresh();
+}
+
+// The bar's end in view whenever its buttons or its width change.
+void ChooseDialog::OnPathBarResized(GtkAdjustment* adjustment, gpointer) {
+  double end = gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
+  if (gtk_adjustment_get_value(adjustment) != end) gtk_adjustment_set_value(adjustment, end);
+}
+
+// Text put into the entry by the pointer (a paste) reaches the session as
+// typed characters; the entry then shows what the session made of them.
+void ChooseDialog::OnEntryInsert(GtkEditable* entry, gchar* text, gint length, gint*,
+                                 gpointer self) {
+  auto* dialog = static_cast<ChooseDialog*>(self);
+  if (dialog->mSettingEntry) return;
+  g_signal_stop_emission_by_name(entry, "insert-text");
+  std::string typed = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
+  for (const gchar* at = typed.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
+    gunichar c = g_utf8_get_char_validated(at, -1);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
+    if (c >= 0x20 && c != 0x7F) dialog->mSession.Key(CharacterKey(c));
+  }
+  dialog->Refresh();
+}
+
+void ChooseDialog::OnEntryDelete(GtkEditable* entry, gint, gint, gpointer self) {
+  if (!static_cast<ChooseDialog*>(self)->mSettingEntry)
+    g_signal_stop_emission_by_name(entry, "delete-text");
+}
+
+gboolean ChooseDialog::OnEntryClicked(GtkWidget*, GdkEventButton*, gpointer self) {
+  auto* dialog = static_cast<ChooseDialog*>(self);
+  dialog->mSession.SetFocus(ChooseSession::Part::kPath);
+  dialog->Refresh();
+  return FALSE;
 }
 
 void ChooseDialog::OnDestroy(GtkWidget*, gpointer self) {

@@ -1,7 +1,9 @@
 // The choose dialog: a modal dialog of our own over the dialog's session
 // (the file chooser of GTK can neither show a package as one item nor ask
-// our filter). Every key and click goes to the session, which holds the
-// rules; the widgets only show its state.
+// our filter), laid out as that file chooser is: places on the left; the
+// path bar above the list, the current folder always in view; the typed
+// path in an entry while one is typed. Every key and click goes to the
+// session, which holds the rules; the widgets only show its state.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -28,6 +30,7 @@ class ChooseDialog {
   void Refresh();
   void RefillRows();
   void RefillPathBar();
+  GtkWidget* MakePlaces();
   void ShowCursor();
   void ShowFocus();
 
@@ -37,6 +40,11 @@ class ChooseDialog {
   static void OnResponse(GtkDialog*, gint response, gpointer self);
   static void OnUp(GtkButton*, gpointer self);
   static void OnPathButton(GtkButton* button, gpointer self);
+  static void OnPlace(GtkButton* button, gpointer self);
+  static void OnPathBarResized(GtkAdjustment* adjustment, gpointer);
+  static void OnEntryInsert(GtkEditable*, gchar* text, gint length, gint*, gpointer self);
+  static void OnEntryDelete(GtkEditable* entry, gint, gint, gpointer self);
+  static gboolean OnEntryClicked(GtkWidget*, GdkEventButton*, gpointer self);
   static void OnDestroy(GtkWidget*, gpointer self);
 
   ChooseSession& mSession;
@@ -51,5 +59,6 @@ class ChooseDialog {
   GtkWidget* mChoose;
   unsigned mListing = 0;
   bool mRefilling = false;
+  bool mSettingEntry = false;
   bool mDestroyed = false;
 };

@@ -6,34 +6,24 @@
 #include <new>
 #include <string>
 
-#include "CFStringInternal.h"
-#include "CFURLInternal.h"
 #include "backends/ModuleInterface.h"
 #include "backends/gtk/GtkBackend.h"
+#include "toolbox/ApplicationInfo.h"
 #ifdef TOOLBOX_GTK_TEST_HOOKS
 #include "backends/gtk/TestHooks.h"
 #endif
 
 namespace {
 
-// The window class, so that a desktop matches the windows to the bundle's
-// desktop entry: the bundle's executable's name.
+// The window class (WM_CLASS), by which a desktop matches the windows to the
+// application's desktop entry: the bundle's identifier, as both the
+// instance and the class. Set before GTK starts, which takes the instance
+// name from the program's name.
 void NameTheProgram() {
-  if (g_get_prgname() != nullptr) return;
-  CFTypeRef name =
-      CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), CFSTR("CFBundleExecutable"));
-  const std::string* text = host::StringGetUTF8(static_cast<CFStringRef>(name));
-  if (text != nullptr && !text->empty()) g_set_prgname(text->c_str());
-}
-
-// The windows' icon: the bundle's own.
-void SetIcon() {
-  CFURLRef url =
-      CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("AppIcon.png"), nullptr, nullptr);
-  if (url == nullptr) return;
-  if (const char* icon = host::URLGetPOSIXPath(url))
-    gtk_window_set_default_icon_from_file(icon, nullptr);
-  CFRelease(url);
+  if (g_get_prgname() == nullptr) {
+    std::string identifier = ApplicationIdentifier();
+    if (!identifier.empty()) g_set_prgname(identifier.c_str());
+  }
 }
 
 }  // namespace
@@ -53,7 +43,7 @@ extern "C" __attribute__((visibility("default"))) Backend* ToolboxCreateBackend(
     *why += "; start it on a desktop, or set TOOLBOX_BACKEND=terminal";
     return nullptr;
   }
-  SetIcon();
+  if (const char* name = g_get_prgname()) gdk_set_program_class(name);
   try {
     auto* backend = new GtkBackend;
 #ifdef TOOLBOX_GTK_TEST_HOOKS

@@ -135,9 +135,37 @@ class Hooks {
       Screenshot(GTK_WIDGET(front), step.argument);
       return true;
     }
-    if (step.verb == "click") {
-      GtkWidget* button = FindButton(GTK_WIDGET(front), step.argument);
-      if (button == nullptr) return Misfit(misfit, "no button " + Quoted(step.argument));
+    if (step.verb == "icons") {
+      GList* icons = gtk_window_get_icon_list(front);
+      if (icons == nullptr) {
+        g_list_free(icons);
+        return Misfit(misfit, "the window has no icon");
+      }
+      ++mNext;
+      std::string sizes;
+      for (GList* each = icons; each != nullptr; each = each->next) {
+        auto* icon = GDK_PIXBUF(each->data);
+        sizes += " " + std::to_string(gdk_pixbuf_get_width(icon)) + "x" +
+                 std::to_string(gdk_pixbuf_get_height(icon));
+      }
+      g_list_free(icons);
+      GList* fallback = gtk_window_get_default_icon_list();
+      Write("icons" + sizes + (fallback != nullptr ? " default" : ""));
+      g_list_free(fallback);
+      return true;
+    }
+    if (step.verb == "geometry") {
+      ++mNext;
+      Write("geometry " + std::to_string(gtk_widget_get_allocated_width(GTK_WIDGET(front))) + "x" +
+            std::to_string(gtk_widget_get_allocated_height(GTK_WIDGET(front))));
+      WriteGeometry(GTK_WIDGET(front), GTK_WIDGET(front));
+      return true;
+    }
+    if (step.verb == "click" || step.verb == "place") {
+      bool place = step.verb == "place";
+      GtkWidget* button = FindOfType(GTK_WIDGET(front), GTK_TYPE_BUTTON, step.argument, place);
+      if (button == nullptr)
+        return Misfit(misfit, (place ? "no place " : "no button ") + Quoted(step.argument));
       if (!gtk_widget_is_sensitive(button)) return Misfit(misfit, "the button is disabled");
       ++mNext;
       gtk_button_clicked(GTK_BUTTON(button));
@@ -162,6 +190,14 @@ class Hooks {
         if (window == nullptr) break;
         SendKey(window, gdk_unicode_to_keyval(g_utf8_get_char(at)), GdkModifierType(0));
       }
+      return true;
+    }
+    if (step.verb == "paste") {
+      GtkWidget* entry = FindOfType(GTK_WIDGET(front), GTK_TYPE_ENTRY);
+      if (entry == nullptr) return Misfit(misfit, "no text entry is shown");
+      ++mNext;
+      gint at = gtk_editable_get_position(GTK_EDITABLE(entry));
+      gtk_editable_insert_text(GTK_EDITABLE(entry), step.argument.c_str(), -1, &at);
       return true;
     }
     if (step.verb == "menu" || step.verb == "menu-item") {
@@ -204,7 +240,10 @@ class Hooks {
 
   void Dump(GtkWindow* window) {
     const char* title = gtk_window_get_title(window);
-    Write("window " + Quoted(title ? title : "") + (gtk_window_get_modal(window) ? " modal" : ""));
+    const char* kind = gtk_widget_get_name(GTK_WIDGET(window));
+    bool named = kind != nullptr && (std::string(kind) == "alert" || std::string(kind) == "choose");
+    Write("window " + Quoted(title ? title : "") + (gtk_window_get_modal(window) ? " modal" : "") +
+          (named ? std::string(" ") + kind : ""));
     Walk(GTK_WIDGET(window));
   }
 
@@ -287,13 +326,19 @@ class Hooks {
             (gtk_widget_is_focus(widget) ? " focus" : ""));
       return;
     }
+    if (GTK_IS_BUTTON(widget) && g_object_get_data(G_OBJECT(widget), "place") != nullptr) {
+      Write("  place " + Quoted(PlaceName(widget)) + " " +
+            Quoted(static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "folder"))));
+      return;
+    }
     if (GTK_IS_BUTTON(widget)) {
       bool active =
           GTK_IS_TOGGLE_BUTTON(widget) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
       Write("  button " + Quoted(ButtonText(widget)) + (active ? " active" : "") +
             (gtk_widget_has_default(widget) ? " default" : "") +
             (gtk_widget_is_focus(widget) ? " focus" : "") +
-            (gtk_widget_get_sensitive(widget) ? "" : " disabled"));
+            (gtk_widget_get_sensitive(widget) ? "" : " disabled") +
+            (Clipped(widget) ? " clipped" : ""));
       return;
     }
     if (GTK_IS_LABEL(widget)) {
@@ -305,6 +350,12 @@ class Hooks {
       if (gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_ICON_NAME)
         gtk_image_get_icon_name(GTK_IMAGE(widget), &icon, nullptr);
       if (icon != nullptr) Write(std::string("  icon ") + icon);
+      if (gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_PIXBUF) {
+        GdkPixbuf* pixbuf = gtk_image_get_pixbuf(GTK_IMAGE(widget));
+        Write(std::string("  icon ") + gtk_widget_get_name(widget) + " " +
+              std::to_string(gdk_pixbuf_get_width(pixbuf)) + "x" +
+              std::to_string(gdk_pixbuf_get_height(pixbuf)));
+      }
       return;
     }
     if (GTK_IS_DRAWING_AREA(widget)) {
@@ -334,34 +385,72 @@ class Hooks {
     return text;
   }
 
+  static std::string PlaceName(GtkWidget* button) {
+    auto* name = static_cast<const char*>(g_object_get_data(G_OBJECT(button), "place"));
+    return name == nullptr ? "" : name;
+  }
+
+  // Whether a scrolled window around the widget hides part of it.
+  static bool Clipped(GtkWidget* widget) {
+    GtkWidget* scroll = gtk_widget_get_ancestor(widget, GTK_TYPE_SCROLLED_WINDOW);
+    if (scroll == nullptr) return false;
+    int x = 0, y = 0;
+    if (!gtk_widget_translate_coordinates(widget, scroll, 0, 0, &x, &y)) return true;
+    return x < 0 || y < 0 || x + gtk_widget_get_allocated_width(widget) > gtk_widget_get_allocated_width(scroll) ||
+           y + gtk_widget_get_allocated_height(widget) > gtk_widget_get_allocated_height(scroll);
+  }
+
+  // Where each visible button and label of the window lies.
+  void WriteGeometry(GtkWidget* top, GtkWidget* widget) {
+    if (!gtk_widget_get_visible(widget)) return;
+    bool button = GTK_IS_BUTTON(widget), label = GTK_IS_LABEL(widget);
+    if (button || label) {
+      int x = 0, y = 0;
+      gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y);
+      std::string text = button ? ButtonText(widget) : gtk_label_get_text(GTK_LABEL(widget));
+      Write(std::string("  ") + (button ? "button " : "label ") + Quoted(text) + " at " +
+            std::to_string(x) + "," + std::to_string(y) + " size " +
+            std::to_string(gtk_widget_get_allocated_width(widget)) + "x" +
+            std::to_string(gtk_widget_get_allocated_height(widget)));
+      if (button) return;
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+      GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+      for (GList* each = children; each != nullptr; each = each->next)
+        WriteGeometry(top, GTK_WIDGET(each->data));
+      g_list_free(children);
+    }
+  }
+
   // --- Finding what a step acts on ---
 
   struct Search {
     std::string text;
     GType type;
     GtkWidget* found;
+    bool place;
   };
 
   static void SearchIn(GtkWidget* widget, gpointer data) {
     auto* search = static_cast<Search*>(data);
     if (search->found != nullptr || !gtk_widget_get_visible(widget)) return;
+    bool place = g_object_get_data(G_OBJECT(widget), "place") != nullptr;
     if (G_TYPE_CHECK_INSTANCE_TYPE(widget, search->type) &&
-        (search->type != GTK_TYPE_BUTTON || ButtonText(widget) == search->text)) {
+        (search->type != GTK_TYPE_BUTTON ||
+         (place ? search->place && PlaceName(widget) == search->text
+                : !search->place && ButtonText(widget) == search->text))) {
       search->found = widget;
       return;
     }
     if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), SearchIn, data);
   }
 
-  static GtkWidget* FindOfType(GtkWidget* top, GType type, const std::string& text = "") {
+  static GtkWidget* FindOfType(GtkWidget* top, GType type, const std::string& text = "",
+                               bool place = false) {
     if (top == nullptr) return nullptr;
-    Search search{text, type, nullptr};
+    Search search{text, type, nullptr, place};
     SearchIn(top, &search);
     return search.found;
-  }
-
-  static GtkWidget* FindButton(GtkWidget* top, const std::string& text) {
-    return FindOfType(top, GTK_TYPE_BUTTON, text);
   }
 
   static GtkTreePath* FindRow(GtkTreeView* list, const std::string& name) {

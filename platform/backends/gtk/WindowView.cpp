@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "backends/gtk/AppIcon.h"
 #include "backends/gtk/FrameBox.h"
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
@@ -105,6 +106,7 @@ WindowView::WindowView(WindowRef window) : mWindow(window) {
   g_signal_connect(mWidget, "key-press-event", G_CALLBACK(OnKeyPress), this);
   Update();
   gtk_widget_show_all(mBox);
+  GiveIconOnceMapped(Widget());
 }
 
 WindowView::~WindowView() {

@@ -1,0 +1,12 @@
+// The application's icon on the desktop. It is read from the bundle only
+// when first shown, and a window gets it once it is on screen, at the sizes
+// the window manager asks for: none of it delays a window's first showing.
+#pragma once
+
+#include <gtk/gtk.h>
+
+// The icon scaled to size x size pixels (a new reference), or null when the
+// bundle has none.
+GdkPixbuf* AppIconAtSize(int size);
+// Gives the window the icon right after it is first mapped.
+void GiveIconOnceMapped(GtkWindow* window);
