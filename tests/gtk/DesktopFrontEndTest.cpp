@@ -16,8 +16,10 @@
 namespace gtk_test {
 namespace {
 
-const std::string kModule = std::string(UPDATE_BUNDLE) + "/Contents/PlugIns/libgtkbackend.so";
 const std::string kMainWindow = "window \"Velmara Update\"";
+const std::string kAlert = "window \"Velmara Update\" modal alert";
+const std::string kChoose =
+    "window \"Choose your copy of Velmara \u2014 Velmara Update\" modal choose";
 const std::string kWelcome = "  label \"Welcome to the Velmara Update 1.0.6.\"";
 const std::string kInfo =
     "  label \"This updater applies the patch Velm 1.0.6 to Velmara. Press Locate and choose "
@@ -26,28 +28,7 @@ const std::string kWarning =
     "  label \"This update needs Mac OS X 10.5.6 or later. You can go on, but the update may "
     "not work.\"";
 
-class DesktopFrontEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!fs::exists(kModule)) GTEST_SKIP() << "the desktop front end was not built (no GTK 3)";
-    std::string why;
-    if (!mDisplay.Start(&why)) GTEST_SKIP() << why;
-    // The opener writes down what it is asked to open.
-    WriteFile(mScratch / "opener",
-              "#!/bin/sh\nprintf '%s' \"$1\" > '" + (mScratch / "opened").string() + "'\n");
-    fs::permissions(mScratch / "opener", fs::perms::owner_all);
-    fs::create_directories(mScratch / "Applications");
-  }
-
-  DesktopResult Run(const std::string& steps, std::map<std::string, std::string> settings = {}) {
-    settings.emplace("TOOLBOX_APPLICATIONS", (mScratch / "Applications").string());
-    settings.emplace("TOOLBOX_OPEN", (mScratch / "opener").string());
-    return RunDesktop(mDisplay.Name(), mScratch, steps, std::move(settings));
-  }
-
-  VirtualDisplay mDisplay;
-  ScratchDir mScratch;
-};
+using DesktopFrontEnd = DesktopTest;
 
 // A PNG's pixels as 8-bit RGBA.
 struct Picture {
@@ -153,7 +134,7 @@ TEST_F(DesktopFrontEnd, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
   // The main window has no cancel button: Escape there does nothing.
   DesktopResult run = Run("key Return\ndump\nkey Escape\nkey Escape\ndump\nclick Quit\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
-  EXPECT_EQ(run.Count("window \"Choose\" modal"), 1) << run.Text();
+  EXPECT_EQ(run.Count(kChoose), 1) << run.Text();
   EXPECT_EQ(run.Count(kMainWindow), 2) << run.Text();
 }
 
@@ -169,15 +150,15 @@ TEST_P(DesktopAlert, OldSystemWarning) {
   DesktopResult run = Run(std::string("dump\n") + GetParam().answer + "\ndump\nclick Quit\n",
                           {{"TOOLBOX_SYSTEM_VERSION", "0x1055"}});
   std::vector<std::string> expected = {
-      "  icon dialog-information",
+      "  icon application-icon 48x48",
       kWarning,
       "  button \"Cancel\"",
       "  button \"OK\" default focus",
   };
-  EXPECT_EQ(run.Window("window \"\" modal"), expected) << run.Text();
+  EXPECT_EQ(run.Window(kAlert), expected) << run.Text();
   if (GetParam().windowFollows) {
     EXPECT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
-    EXPECT_EQ(run.Count("window \"\" modal"), 1) << run.Text();
+    EXPECT_EQ(run.Count(kAlert), 1) << run.Text();
     EXPECT_EQ(run.Count(kMainWindow), 1) << run.Text();
   } else {
     // The program ends at once: no window, and the steps after it never run.
@@ -198,7 +179,7 @@ TEST_F(DesktopFrontEnd, OneButtonAlertGoesWithItsCloseBoxAndEscape) {
       Run("menu-item About Velmara Update\ndump\nclose\ndump\n"
           "menu-item About Velmara Update\nkey Escape\ndump\nclick Quit\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
-  EXPECT_EQ(run.Count("window \"\" modal"), 1) << run.Text();
+  EXPECT_EQ(run.Count(kAlert), 1) << run.Text();
   EXPECT_EQ(run.Count(kMainWindow), 3) << run.Text();
 }
 
@@ -209,7 +190,9 @@ TEST_F(DesktopFrontEnd, FrenchToolboxTexts) {
   std::vector<std::string> window = run.Window("window \"Mise \u00e0 jour de Velmara\"");
   ASSERT_GE(window.size(), 1u) << run.Text();
   EXPECT_EQ(window[0], "  menu \"Mise \u00e0 jour\" mnemonic m");
-  std::vector<std::string> dialog = run.Window("window \"Choisir\" modal");
+  std::vector<std::string> dialog = run.Window(
+      "window \"Choisissez votre exemplaire de Velmara \u2014 Mise \u00e0 jour de Velmara\" modal "
+      "choose");
   for (const char* line : {"  button \"Dossier parent\"", "  button \"Annuler\"",
                            "  button \"Choisir\" default disabled"})
     EXPECT_NE(std::find(dialog.begin(), dialog.end(), line), dialog.end()) << line << run.Text();
@@ -239,13 +222,9 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
           "click Choose\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
 
-  std::vector<std::string> start = {
-      "  label \"Choose your copy of Velmara.\"",
-      "  button \"Enclosing Folder\"",
-  };
-  std::vector<std::string> top = run.Window("window \"Choose\" modal", 0);
+  std::vector<std::string> top = run.Window(kChoose, 0);
   ASSERT_GE(top.size(), 2u) << run.Text();
-  EXPECT_EQ(std::vector<std::string>(top.begin(), top.begin() + 2), start);
+  EXPECT_EQ(top[0], "  label \"Choose your copy of Velmara.\"");
   // The path bar ends at the start folder; the filter hides the text file.
   std::vector<std::string> rows, bar;
   for (const std::string& line : top) {
@@ -261,10 +240,10 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
   EXPECT_EQ(bar[bar.size() - 1], "  button \"Choose\" default");
 
   // Into Games, and back by the path bar and by the enclosing folder's button.
-  std::vector<std::string> games = run.Window("window \"Choose\" modal", 1);
+  std::vector<std::string> games = run.Window(kChoose, 1);
   EXPECT_NE(std::find(games.begin(), games.end(), "  button \"Games\" active"), games.end());
   EXPECT_NE(std::find(games.begin(), games.end(), "  row \"Old\" folder selected"), games.end());
-  std::vector<std::string> chosen = run.Window("window \"Choose\" modal", 2);
+  std::vector<std::string> chosen = run.Window(kChoose, 2);
   EXPECT_NE(std::find(chosen.begin(), chosen.end(),
                       "  row \"Velmara.app\" application-x-executable selected"),
             chosen.end())

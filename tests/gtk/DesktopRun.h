@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -152,6 +154,9 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   environment["XDG_CACHE_HOME"] = (scratch / "cache").string();
   environment["XDG_DATA_HOME"] = (scratch / "data").string();
   environment["LANG"] = "C.UTF-8";
+  // The choose dialog's places start at the home folder.
+  fs::create_directories(scratch / "home");
+  environment["HOME"] = (scratch / "home").string();
   environment["TOOLBOX_BACKEND"] = "gtk";
   environment["TOOLBOX_GTK_TEST_SCRIPT"] = script.string();
   environment["TOOLBOX_GTK_TEST_OUT"] = out.string();
@@ -162,5 +167,31 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   result.stderrText = ReadFile(errors);
   return result;
 }
+
+// A test of the desktop front end: an Xvfb of its own, and a scratch folder
+// with an Applications folder and an opener that writes down what it is
+// asked to open (into "opened").
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(std::string(UPDATE_BUNDLE) + "/Contents/PlugIns/libgtkbackend.so"))
+      GTEST_SKIP() << "the desktop front end was not built (no GTK 3)";
+    std::string why;
+    if (!mDisplay.Start(&why)) GTEST_SKIP() << why;
+    WriteFile(mScratch / "opener",
+              "#!/bin/sh\nprintf '%s' \"$1\" > '" + (mScratch / "opened").string() + "'\n");
+    fs::permissions(mScratch / "opener", fs::perms::owner_all);
+    fs::create_directories(mScratch / "Applications");
+  }
+
+  DesktopResult Run(const std::string& steps, std::map<std::string, std::string> settings = {}) {
+    settings.emplace("TOOLBOX_APPLICATIONS", (mScratch / "Applications").string());
+    settings.emplace("TOOLBOX_OPEN", (mScratch / "opener").string());
+    return RunDesktop(mDisplay.Name(), mScratch, steps, std::move(settings));
+  }
+
+  VirtualDisplay mDisplay;
+  ScratchDir mScratch;
+};
 
 }  // namespace gtk_test

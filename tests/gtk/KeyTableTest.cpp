@@ -45,8 +45,8 @@ Seen Read(const std::vector<std::string>& dump) {
   Seen seen;
   if (dump.empty()) return seen;
   std::string heading = dump[0];
-  seen.front = heading == "window \"Choose\" modal" ? Front::kChoose
-               : heading == "window \"\" modal"     ? Front::kAlert
+  seen.front = EndsWith(heading, " modal choose") ? Front::kChoose
+               : EndsWith(heading, " modal alert")  ? Front::kAlert
                                                     : Front::kWindow;
   bool inBar = false;
   std::vector<std::string> bar;

@@ -154,6 +154,29 @@ class Hooks {
       g_list_free(fallback);
       return true;
     }
+    if (step.verb == "class") {
+      ++mNext;
+      GdkAtom type = GDK_NONE;
+      gint format = 0, length = 0;
+      guchar* data = nullptr;
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      bool found = gdk_property_get(gtk_widget_get_window(GTK_WIDGET(front)),
+                                    gdk_atom_intern_static_string("WM_CLASS"),
+                                    gdk_atom_intern_static_string("STRING"), 0, 1024, FALSE, &type,
+                                    &format, &length, &data);
+      G_GNUC_END_IGNORE_DEPRECATIONS
+      // Two NUL-terminated strings: the instance's name, then the class.
+      std::string value = found && data != nullptr
+                              ? std::string(reinterpret_cast<char*>(data), static_cast<size_t>(length))
+                              : std::string();
+      g_free(data);
+      size_t nul = value.find('\0');
+      std::string instance = value.substr(0, nul);
+      std::string klass = nul == std::string::npos ? "" : value.substr(nul + 1);
+      if (!klass.empty() && klass.back() == '\0') klass.pop_back();
+      Write("class " + Quoted(instance) + " " + Quoted(klass));
+      return true;
+    }
     if (step.verb == "geometry") {
       ++mNext;
       Write("geometry " + std::to_string(gtk_widget_get_allocated_width(GTK_WIDGET(front))) + "x" +
