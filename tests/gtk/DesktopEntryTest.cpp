@@ -51,6 +51,12 @@ TEST(DesktopEntry, BundleCarriesAnEntryForItself) {
   EXPECT_TRUE(IsExecutable(entry["Exec"]));
   EXPECT_EQ(entry["Icon"], (resources / "AppIcon.png").string());
   EXPECT_EQ(PngSize(resources / "AppIcon.png"), std::make_pair(256, 256));
+  // The window class the desktop front end gives the windows: the bundle's
+  // identifier.
+  EXPECT_EQ(entry["StartupWMClass"], "com.velmara.update");
+  EXPECT_NE(ReadFile(fs::path(UPDATE_BUNDLE) / "Contents/Info.plist")
+                .find("<string>" + entry["StartupWMClass"] + "</string>"),
+            std::string::npos);
 }
 
 TEST(DesktopEntry, InstallPutsEntryIconsAndBundleUnderThePrefix) {
@@ -69,6 +75,15 @@ TEST(DesktopEntry, InstallPutsEntryIconsAndBundleUnderThePrefix) {
   fs::path bundle = fs::path(entry["Exec"]).parent_path().parent_path();
   EXPECT_TRUE(fs::exists(bundle / "PlugIns/libgtkbackend.so"));
   EXPECT_EQ(entry["Icon"], "velmara-update");
+  EXPECT_EQ(entry["StartupWMClass"], "com.velmara.update");
+  // Nothing installed leads back into the build tree: the bundle's own entry,
+  // which starts this build's copy, stays behind.
+  EXPECT_FALSE(fs::exists(bundle / "Resources/velmara-update.desktop"));
+  for (const auto& file : fs::recursive_directory_iterator(prefix.Path())) {
+    if (file.is_regular_file() && file.path().extension() == ".desktop") {
+      EXPECT_EQ(ReadFile(file.path()).find(UPDATE_BUILD_DIR), std::string::npos) << file.path();
+    }
+  }
   for (int size : {48, 256}) {
     fs::path icon = prefix / ("share/icons/hicolor/" + std::to_string(size) + "x" +
                               std::to_string(size) + "/apps/velmara-update.png");
