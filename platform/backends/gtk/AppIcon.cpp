@@ -87,9 +87,16 @@ void GiveIcon(GtkWindow* window) {
   g_list_free_full(icons, g_object_unref);
 }
 
+gboolean GiveIconWhenIdle(gpointer window) {
+  if (!gtk_widget_in_destruction(GTK_WIDGET(window))) GiveIcon(GTK_WINDOW(window));
+  g_object_unref(window);
+  return G_SOURCE_REMOVE;
+}
+
+// Once the window is on screen, and after its first frame is drawn.
 gboolean OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer) {
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnFirstMap), nullptr);
-  GiveIcon(GTK_WINDOW(widget));
+  g_idle_add_full(G_PRIORITY_LOW, GiveIconWhenIdle, g_object_ref(widget), nullptr);
   return FALSE;
 }
 
@@ -100,13 +107,9 @@ GdkPixbuf* AppIconAtSize(int size) {
   if (source == nullptr || size <= 0) return nullptr;
   if (gdk_pixbuf_get_width(source) == size && gdk_pixbuf_get_height(source) == size)
     return GDK_PIXBUF(g_object_ref(source));
-  return gdk_pixbuf_scale_simple(source, size, size, GDK_INTERP_HYPER);
+  return gdk_pixbuf_scale_simple(source, size, size, GDK_INTERP_BILINEAR);
 }
 
 void GiveIconOnceMapped(GtkWindow* window) {
-  if (gtk_widget_get_mapped(GTK_WIDGET(window))) {
-    GiveIcon(window);
-    return;
-  }
   g_signal_connect(window, "map-event", G_CALLBACK(OnFirstMap), nullptr);
 }

@@ -8,5 +8,6 @@
 // The icon scaled to size x size pixels (a new reference), or null when the
 // bundle has none.
 GdkPixbuf* AppIconAtSize(int size);
-// Gives the window the icon right after it is first mapped.
+// Gives the window the icon once it is first mapped and its first frame is
+// drawn.
 void GiveIconOnceMapped(GtkWindow* window);
