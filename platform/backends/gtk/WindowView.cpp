@@ -77,10 +77,10 @@ cairo_surface_t* SurfaceOfImage(CGImageRef image) {
 }
 
 bool ShownPictureSize(GtkWidget* area, int* width, int* height) {
-  auto* surface = static_cast<cairo_surface_t*>(g_object_get_data(G_OBJECT(area), "picture"));
-  if (surface == nullptr) return false;
-  *width = cairo_image_surface_get_width(surface);
-  *height = cairo_image_surface_get_height(surface);
+  auto* image = static_cast<CGImageRef>(g_object_get_data(G_OBJECT(area), "picture"));
+  if (image == nullptr) return false;
+  *width = static_cast<int>(CGImageGetWidth(image));
+  *height = static_cast<int>(CGImageGetHeight(image));
   return true;
 }
 
@@ -200,8 +200,10 @@ void WindowView::UpdateView(OpaqueControlRef* view, ViewWidget& shown) {
         if (shown.surface != nullptr) cairo_surface_destroy(shown.surface);
         if (shown.image != nullptr) CGImageRelease(shown.image);
         shown.image = view->image != nullptr ? CGImageRetain(view->image) : nullptr;
-        shown.surface = SurfaceOfImage(shown.image);
-        g_object_set_data(G_OBJECT(widget), "picture", shown.surface);
+        // Its pixels are taken when it is first drawn, after the window is
+        // on screen.
+        shown.surface = nullptr;
+        g_object_set_data(G_OBJECT(widget), "picture", shown.image);
       }
       shown.scaleToFit = view->scaleToFit;
       gtk_widget_queue_draw(widget);
@@ -300,6 +302,7 @@ void WindowView::OnClicked(GtkButton* button, gpointer data) {
 
 gboolean WindowView::OnDrawImage(GtkWidget* area, cairo_t* cr, gpointer data) {
   auto* shown = static_cast<ViewWidget*>(data);
+  if (shown->surface == nullptr) shown->surface = SurfaceOfImage(shown->image);
   if (shown->surface == nullptr) return FALSE;
   if (shown->scaleToFit) {
     int width = cairo_image_surface_get_width(shown->surface);
