@@ -69,8 +69,8 @@ std::vector<std::string> UserMountPoints(const std::string& table, const std::st
     bool mine = Inside(point, "/media") ||
                 (!user.empty() && Inside(point, "/run/media/" + user)) ||
                 (!home.empty() && home != "/" && Inside(point, home));
-    // A hidden folder inside the home folder is no volume the user looks for.
-    if (mine && LeafName(point).rfind('.', 0) == 0) mine = false;
+    // A mount inside a hidden folder is no volume the user looks for.
+    if (mine && point.find("/.") != std::string::npos) mine = false;
     if (mine) points.push_back(point);
   }
   return points;
