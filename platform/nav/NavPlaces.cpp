@@ -29,7 +29,8 @@ std::string Unescaped(const std::string& field) {
       bool octal = true;
       for (int i = 0; i < 3; ++i) octal = octal && digits[i] >= '0' && digits[i] <= '7';
       if (octal) {
-        text += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        text +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
         at += 3;
         continue;
       }
@@ -66,8 +67,7 @@ std::vector<std::string> UserMountPoints(const std::string& table, const std::st
     std::string device, point;
     if (!(fields >> device >> point)) continue;
     point = Unescaped(point);
-    bool mine = Inside(point, "/media") ||
-                (!user.empty() && Inside(point, "/run/media/" + user)) ||
+    bool mine = Inside(point, "/media") || (!user.empty() && Inside(point, "/run/media/" + user)) ||
                 (!home.empty() && home != "/" && Inside(point, home));
     // A mount inside a hidden folder is no volume the user looks for.
     if (mine && point.find("/.") != std::string::npos) mine = false;

@@ -42,7 +42,8 @@ struct Geometry {
 // The n-th geometry step's lines (first is 0).
 Geometry ReadGeometry(const DesktopResult& run, int nth = 0) {
   static const std::regex kWindow(R"(geometry (\d+)x(\d+))");
-  static const std::regex kItem(R"re(  (button|label) "((?:[^"\\]|\\.)*)" at (-?\d+),(-?\d+) size (\d+)x(\d+))re");
+  static const std::regex kItem(
+      R"re(  (button|label) "((?:[^"\\]|\\.)*)" at (-?\d+),(-?\d+) size (\d+)x(\d+))re");
   Geometry geometry;
   for (size_t i = 0; i < run.lines.size(); ++i) {
     std::smatch match;
@@ -51,9 +52,8 @@ Geometry ReadGeometry(const DesktopResult& run, int nth = 0) {
     geometry.height = std::stoi(match[2]);
     for (size_t j = i + 1; j < run.lines.size(); ++j) {
       if (!std::regex_match(run.lines[j], match, kItem)) break;
-      geometry.items.push_back({match[1], match[2],
-                                std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[5]),
-                                std::stoi(match[6])});
+      geometry.items.push_back({match[1], match[2], std::stoi(match[3]), std::stoi(match[4]),
+                                std::stoi(match[5]), std::stoi(match[6])});
     }
     break;
   }
@@ -112,7 +112,8 @@ TEST_F(DesktopLooks, AlertsAreMessageDialogsTitledWithTheApplicationsName) {
 
   // The About box is no wider than its texts need.
   Geometry one = ReadGeometry(run, 1);
-  const Placed* copyright = one.Find("label", "Version 1.0.6\\nCopyright \u00a9 2026 the Velmara team");
+  const Placed* copyright =
+      one.Find("label", "Version 1.0.6\\nCopyright \u00a9 2026 the Velmara team");
   const Placed* only = one.Find("button", "OK");
   ASSERT_TRUE(copyright != nullptr && only != nullptr) << run.Text();
   EXPECT_LT(one.width - (copyright->x + copyright->width), 40);
@@ -138,13 +139,14 @@ TEST_F(DesktopLooks, ChooseDialogOffersPlacesAndGoesThere) {
   support::MakeGame(apps);
   fs::path home = mScratch / "home";
   fs::create_directories(home / "Games");
-  DesktopResult run = Run("click Locate Velmara\ndump\nplace Home\ndump\nplace Computer\ndump\n"
-                          "place Applications\nactivate-row Velmara.app\n");
+  DesktopResult run =
+      Run("click Locate Velmara\ndump\nplace Home\ndump\nplace Computer\ndump\n"
+          "place Applications\nactivate-row Velmara.app\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> first = run.Window(kChoose, 0);
-  for (const std::string& place :
-       {"  place \"Home\" \"" + home.string() + "\"",
-        "  place \"Applications\" \"" + apps.string() + "\"", std::string("  place \"Computer\" \"/\"")})
+  for (const std::string& place : {"  place \"Home\" \"" + home.string() + "\"",
+                                   "  place \"Applications\" \"" + apps.string() + "\"",
+                                   std::string("  place \"Computer\" \"/\"")})
     EXPECT_TRUE(Contains(first, place)) << place << "\n" << run.Text();
   EXPECT_TRUE(Contains(run.Window(kChoose, 1), "  button \"home\" active")) << run.Text();
   EXPECT_TRUE(Contains(run.Window(kChoose, 1), "  row \"Games\" folder selected")) << run.Text();
@@ -158,8 +160,9 @@ TEST_F(DesktopLooks, PathBarKeepsTheCurrentFolderInView) {
   // and shows its end.
   fs::path deep = mScratch / "Applications";
   std::string steps = "click Locate Velmara\n";
-  for (const char* name : {"A folder with a rather long name", "Another folder, longer still than that",
-                           "Games of strategy and of patience", "Velmara, the complete edition"}) {
+  for (const char* name :
+       {"A folder with a rather long name", "Another folder, longer still than that",
+        "Games of strategy and of patience", "Velmara, the complete edition"}) {
     deep /= name;
     steps += std::string("activate-row ") + name + "\n";
   }
@@ -186,7 +189,8 @@ TEST_F(DesktopLooks, PastedPathGoesToTheTypedPath) {
 }
 
 TEST_F(DesktopLooks, WindowsCarryTheApplicationsClassAndIcon) {
-  DesktopResult run = Run("class\nicons\nclick Locate Velmara\nclass\nicons\nclick Cancel\nclick Quit\n");
+  DesktopResult run =
+      Run("class\nicons\nclick Locate Velmara\nclass\nicons\nclick Cancel\nclick Quit\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   // The bundle's identifier, as the desktop entry's StartupWMClass names it.
   EXPECT_EQ(run.Count("class \"com.velmara.update\" \"com.velmara.update\""), 2) << run.Text();

@@ -45,9 +45,9 @@ Seen Read(const std::vector<std::string>& dump) {
   Seen seen;
   if (dump.empty()) return seen;
   std::string heading = dump[0];
-  seen.front = EndsWith(heading, " modal choose") ? Front::kChoose
-               : EndsWith(heading, " modal alert")  ? Front::kAlert
-                                                    : Front::kWindow;
+  seen.front = EndsWith(heading, " modal choose")  ? Front::kChoose
+               : EndsWith(heading, " modal alert") ? Front::kAlert
+                                                   : Front::kWindow;
   bool inBar = false;
   std::vector<std::string> bar;
   for (size_t i = 1; i < dump.size() && dump[i].rfind("window ", 0) != 0; ++i) {

@@ -186,7 +186,8 @@ void GtkBackend::RunAlert(AlertSession& session) {
   RunModal(window, [&] { return session.Done() || state.destroyed; });
   if (!state.destroyed) {
     g_signal_handlers_disconnect_by_data(dialog, &state);
-    for (auto& [index, button] : state.buttons) g_signal_handlers_disconnect_by_data(button, &state);
+    for (auto& [index, button] : state.buttons)
+      g_signal_handlers_disconnect_by_data(button, &state);
     gtk_widget_destroy(dialog);
   }
 }

@@ -386,7 +386,8 @@ void ChooseDialog::OnEntryInsert(GtkEditable* entry, gchar* text, gint length, g
   auto* dialog = static_cast<ChooseDialog*>(self);
   if (dialog->mSettingEntry) return;
   g_signal_stop_emission_by_name(entry, "insert-text");
-  std::string typed = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
+  std::string typed =
+      length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
   for (const gchar* at = typed.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
     gunichar c = g_utf8_get_char_validated(at, -1);
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;

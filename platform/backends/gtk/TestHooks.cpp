@@ -160,15 +160,14 @@ class Hooks {
       gint format = 0, length = 0;
       guchar* data = nullptr;
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-      bool found = gdk_property_get(gtk_widget_get_window(GTK_WIDGET(front)),
-                                    gdk_atom_intern_static_string("WM_CLASS"),
-                                    gdk_atom_intern_static_string("STRING"), 0, 1024, FALSE, &type,
-                                    &format, &length, &data);
+      bool found = gdk_property_get(
+          gtk_widget_get_window(GTK_WIDGET(front)), gdk_atom_intern_static_string("WM_CLASS"),
+          gdk_atom_intern_static_string("STRING"), 0, 1024, FALSE, &type, &format, &length, &data);
       G_GNUC_END_IGNORE_DEPRECATIONS
       // Two NUL-terminated strings: the instance's name, then the class.
-      std::string value = found && data != nullptr
-                              ? std::string(reinterpret_cast<char*>(data), static_cast<size_t>(length))
-                              : std::string();
+      std::string value = found && data != nullptr ? std::string(reinterpret_cast<char*>(data),
+                                                                 static_cast<size_t>(length))
+                                                   : std::string();
       g_free(data);
       size_t nul = value.find('\0');
       std::string instance = value.substr(0, nul);
@@ -419,7 +418,8 @@ class Hooks {
     if (scroll == nullptr) return false;
     int x = 0, y = 0;
     if (!gtk_widget_translate_coordinates(widget, scroll, 0, 0, &x, &y)) return true;
-    return x < 0 || y < 0 || x + gtk_widget_get_allocated_width(widget) > gtk_widget_get_allocated_width(scroll) ||
+    return x < 0 || y < 0 ||
+           x + gtk_widget_get_allocated_width(widget) > gtk_widget_get_allocated_width(scroll) ||
            y + gtk_widget_get_allocated_height(widget) > gtk_widget_get_allocated_height(scroll);
   }
 
