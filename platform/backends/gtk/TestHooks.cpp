@@ -115,6 +115,7 @@ class Hooks {
 
   bool Perform(const Step& step, std::string* misfit) {
     GtkWindow* front = Front();
+    if (step.verb == "dump" || step.verb == "geometry") LayOutNow();
     if (step.verb == "dump") {
       ++mNext;
       Write("dump");
@@ -251,6 +252,12 @@ class Hooks {
       return true;
     }
     Fail("line " + Line(step) + ": unknown step");
+  }
+
+  // Widgets that changed since the last frame get their places now: a step
+  // may run between two frames, before the next one lays them out.
+  void LayOutNow() {
+    for (GtkWindow* window : Toplevels()) gtk_container_check_resize(GTK_CONTAINER(window));
   }
 
   static bool Misfit(std::string* misfit, const std::string& why) {
