@@ -88,7 +88,8 @@ void GiveIcon(GtkWindow* window) {
 }
 
 gboolean GiveIconWhenIdle(gpointer window) {
-  if (!gtk_widget_in_destruction(GTK_WIDGET(window))) GiveIcon(GTK_WINDOW(window));
+  // A window destroyed meanwhile is no longer realized; a hidden one still is.
+  if (gtk_widget_get_realized(GTK_WIDGET(window))) GiveIcon(GTK_WINDOW(window));
   g_object_unref(window);
   return G_SOURCE_REMOVE;
 }
