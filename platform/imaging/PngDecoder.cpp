@@ -61,6 +61,13 @@ OSStatus DecodePngFrame(PngJob* job) {
   png_infop info = job->info;
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
   png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+  // Only the pixels and their transparency are shown, so every other
+  // ancillary chunk (texts, profiles, suggested palettes, unknown ones) is
+  // skipped unread. Read, a text chunk costs a zeroed buffer of its declared
+  // length before the file is found to be shorter: the chunk size limit above
+  // only warns about that, and inflated chunks are each kept as large as it.
+  // A skipped chunk costs its bytes in the file and nothing more.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_read_fn(png, job, ReadPngBytes);
   png_read_info(png, info);
   size_t width = png_get_image_width(png, info);
