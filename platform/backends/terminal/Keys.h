@@ -17,6 +17,10 @@ struct KeyInput {
 
 // Blocks until the terminal gives one input; kGone when it cannot any more.
 KeyInput ReadInput();
+// What one answer of get_wch means, the mouse report behind KEY_MOUSE read
+// from ncurses; false for nothing to act on (ERR, a mouse report that is not
+// a left click).
+bool DecodeKey(int result, wint_t code, KeyInput* input);
 
 // One read of get_wch: a character, or a function key's code with the name
 // ncurses gives it (keyname: "kUP3" for Alt+Up where the terminal has it).
