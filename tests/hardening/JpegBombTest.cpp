@@ -3,16 +3,13 @@
 // coefficients of every scan and seconds of work; the importer must answer an
 // error instead, with no image and without that memory ever being taken.
 #include <Carbon/ImageCompression.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "Counters.h"
 #include "Faults.h"
 #include "Hardening.h"
+#include "IsolatedImport.h"
 #include "support/ImageFiles.h"
 
 namespace {
@@ -62,12 +59,6 @@ Import ImportFile(const std::string& path) {
   return result;
 }
 
-long PeakResidentKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 class JpegBombTest : public HardeningTest {
  protected:
   void TearDown() override {
@@ -95,26 +86,14 @@ TEST_F(JpegBombTest, TheSamePictureAtItsTrueSizeImports) {
   EXPECT_EQ(result.height, 40u);
 }
 
-// Run in a child of its own, so that its peak memory is the import's alone.
 TEST_F(JpegBombTest, ClaimingThirtyThousandSquareIsRefusedWithoutTheMemory) {
   std::string path = scratch.path() + "/Splash.jpg";
   WriteFile(path, Claiming(ProgressiveJpeg(40), 30000, 30000));
-  fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    long before = PeakResidentKilobytes();
-    Import result = ImportFile(path);
-    long grown = PeakResidentKilobytes() - before;
-    if (result.status != codecBadDataErr || result.width != 0) _exit(1);
-    _exit(grown < (64 << 10) ? 0 : 2);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the import crashed";
-  EXPECT_NE(WEXITSTATUS(status), 1) << "not refused as bad data";
-  EXPECT_NE(WEXITSTATUS(status), 2) << "refused only after taking over 64 MB";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  IsolatedImport result = ImportInChild(path);
+  ASSERT_TRUE(result.finished) << "the import crashed";
+  EXPECT_EQ(result.status, codecBadDataErr);
+  EXPECT_EQ(result.width, 0u);
+  EXPECT_LT(result.grownKilobytes, 64 << 10) << "refused only after taking over 64 MB";
 }
 
 }  // namespace

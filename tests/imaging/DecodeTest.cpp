@@ -102,6 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
         PngCase{"Palette4WithAlpha", {PNG_COLOR_TYPE_PALETTE, 4}, kTranslucent}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Text, colour information and a private chunk, some of them damaged, change
+// nothing: the pixels and the palette's transparency come out as without them.
+TEST_F(ImagingTest, PngAncillaryChunksLeaveThePixelsAlone) {
+  Bytes png = EncodePng(kTranslucent, {PNG_COLOR_TYPE_PALETTE, 8});
+  const char text[] = "Comment\0Velmara splash";
+  png = WithPngChunk(png, "tEXt", Bytes(text, text + sizeof text - 1));
+  png = WithPngChunk(png, "zTXt", Bytes{'C', 0, 0, 'n', 'o', 't', ' ', 'z', 'l', 'i', 'b'});
+  png = WithPngChunk(png, "gAMA", Bytes{0, 0, 0xB1, 0x8F});
+  png = WithPngChunk(png, "sRGB", Bytes{0, 0, 0, 0, 0, 0});  // one byte too many
+  png = WithPngChunk(png, "vlMr", Bytes(100, 0x56));
+  ImportResult result = ImportFile(scratch.Write("picture.png", png));
+  ExpectPicture(result, kTranslucent, 0);
+  CGImageRelease(result.image);
+}
+
 TEST_F(ImagingTest, PicksTheDecoderByTheBytesNotTheName) {
   ImportResult png =
       ImportFile(scratch.Write("really-a-png.jpg", EncodePng(kOpaque, {PNG_COLOR_TYPE_RGB, 8})));

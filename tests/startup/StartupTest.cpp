@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "support/ImageFiles.h"
 #include "support/Updater.h"
 
 using support::RunUpdater;
@@ -175,6 +176,24 @@ TEST(Startup, MissingOrBrokenSplash) {
     EXPECT_TRUE(run.Starting("alert").empty()) << "nothing is reported";
     ExpectNothingLeftOver(run);
   }
+}
+
+// A small damaged PNG as the splash: the window opens as ever, without the
+// image, and nothing is reported.
+TEST(Startup, DamagedPngSplashShowsTheWindowWithoutImage) {
+  support::ScratchDir scratch;
+  fs::path bundle = support::CopyBundle(scratch);
+  images::Bytes png = images::DamagedTextChunksPng();
+  support::WriteFile(bundle / "Contents/Resources/Splash.jpg", std::string(png.begin(), png.end()));
+  auto run = RunUpdater(bundle, "command 'quit'\n");
+  EXPECT_EQ(run.exitStatus, 0);
+  for (const char* line : kEnglishWindow) {
+    std::string expected = line;
+    if (expected.rfind("  image", 0) == 0) expected = "  image 'banr' none";
+    EXPECT_TRUE(run.Has(expected)) << expected << "\n" << run.Text();
+  }
+  EXPECT_TRUE(run.Starting("alert").empty()) << "nothing is reported";
+  ExpectNothingLeftOver(run);
 }
 
 TEST(Startup, SplashIsReadByItsBytesNotItsName) {

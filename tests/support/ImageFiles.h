@@ -43,6 +43,12 @@ Bytes EncodePng(const TwoTone& picture, const PngForm& form);
 // The same image claiming other dimensions in its header.
 Bytes WithJpegSize(Bytes jpeg, uint16_t width, uint16_t height);
 Bytes WithPngSize(Bytes png, uint32_t width, uint32_t height);
+// The PNG with one more chunk, of that type and data, right after its header.
+Bytes WithPngChunk(Bytes png, const char* type, const Bytes& data);
+
+// 132 bytes: a 55 x 23 palette PNG whose text chunks are damaged, the first
+// claiming nearly 2 GB of text.
+Bytes DamagedTextChunksPng();
 
 // A fresh folder under the system's temporary folder, removed with its files.
 class ScratchFolder {
