@@ -15,7 +15,11 @@
 namespace {
 
 // One screen for the process, reading from a descriptor that each input
-// replaces with a fresh pipe, so that no input sees another's bytes.
+// replaces with a fresh pipe, so that no input sees another's bytes. The pipe
+// stays open and does not block once its bytes are read: ncurses reads the
+// rest of a mouse report byte by byte until it ends, and a read that keeps
+// answering end-of-file (a pipe closed, a terminal hung up) never ends it.
+// A terminal that hangs up sends SIGHUP, which ends the program first.
 int ScreenInput() {
   static const int input = [] {
     setenv("TERM", "xterm", 1);
@@ -55,9 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;  // well within a pipe's buffer
   int input = ScreenInput();
   int ends[2];
-  if (pipe(ends) != 0) abort();
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) abort();
   if (write(ends[1], data, size) != static_cast<ssize_t>(size)) abort();
-  close(ends[1]);
   if (dup2(ends[0], input) < 0) abort();
   close(ends[0]);
   // Each byte gives at most one answer; the end of the pipe gives ERR.
@@ -69,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DecodeKey(result, code, &key)) Check(key);
   }
   flushinp();
+  close(ends[1]);
   return 0;
 }
