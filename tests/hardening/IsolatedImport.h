@@ -1,5 +1,6 @@
 // The whole import chain run over a file in a child process of its own, so
-// that the peak memory it reports is the import's alone.
+// that the peak memory it reports is the import's alone; and the fixture of
+// the tests that import.
 #pragma once
 
 #include <Carbon/ImageCompression.h>
@@ -11,7 +12,19 @@
 #include <cstdio>
 #include <string>
 
+#include "Counters.h"
+#include "Hardening.h"
 #include "support/ImageFiles.h"
+
+// Every import of a test closed its importer and disposed its data reference.
+class ImportHardeningTest : public HardeningTest {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(CounterGet("handles"), 0);
+    EXPECT_EQ(CounterGet("components"), 0);
+    HardeningTest::TearDown();
+  }
+};
 
 struct IsolatedImport {
   bool finished = false;  // false when the child crashed or reported nothing

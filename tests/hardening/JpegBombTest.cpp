@@ -6,9 +6,7 @@
 
 #include <string>
 
-#include "Counters.h"
 #include "Faults.h"
-#include "Hardening.h"
 #include "IsolatedImport.h"
 #include "support/ImageFiles.h"
 
@@ -59,14 +57,8 @@ Import ImportFile(const std::string& path) {
   return result;
 }
 
-class JpegBombTest : public HardeningTest {
+class JpegBombTest : public ImportHardeningTest {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(CounterGet("handles"), 0);
-    EXPECT_EQ(CounterGet("components"), 0);
-    HardeningTest::TearDown();
-  }
-
   ScratchFolder scratch;
 };
 

@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "Counters.h"
-#include "Hardening.h"
 #include "IsolatedImport.h"
 #include "support/ImageFiles.h"
 
@@ -32,14 +30,8 @@ images::Bytes CompressedText(size_t bytes) {
   return chunk;
 }
 
-class PngChunkBombTest : public HardeningTest {
+class PngChunkBombTest : public ImportHardeningTest {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(CounterGet("handles"), 0);
-    EXPECT_EQ(CounterGet("components"), 0);
-    HardeningTest::TearDown();
-  }
-
   images::ScratchFolder scratch;
 };
 
