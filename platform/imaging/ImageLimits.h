@@ -14,7 +14,8 @@ inline constexpr size_t kMaxImagePixels = 40'000'000;
 // all coefficients); and the number of scans a progressive JPEG may have.
 inline constexpr long kMaxJpegWorkingBytes = 256l << 20;
 inline constexpr int kMaxJpegScans = 100;
-// Largest chunk libpng may read or inflate.
+// Largest chunk libpng may read into memory or inflate; ancillary chunks but
+// tRNS are skipped unread whatever their size.
 inline constexpr size_t kMaxPngChunkBytes = 8u << 20;
 
 inline bool ImageSizeAllowed(size_t width, size_t height) {
