@@ -1,7 +1,7 @@
 // The terminal front end's key decoder, behind ncurses' own: the bytes a
 // terminal would send (xterm's keys, UTF-8 text, mouse reports) are read by a
-// screen whose input is a pipe holding them, and every answer of get_wch goes
-// through DecodeKey and the key tests the sessions use.
+// screen whose input is a pipe holding them, through ReadInput, and every
+// input it gives must be a key, click or resize that makes sense.
 #include <curses.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,7 +22,6 @@ namespace {
 // A terminal that hangs up sends SIGHUP, which ends the program first.
 int ScreenInput() {
   static const int input = [] {
-    setenv("TERM", "xterm", 1);
     FILE* in = std::fopen("/dev/null", "r");
     FILE* out = std::fopen("/dev/null", "w");
     if (in == nullptr || out == nullptr) abort();
@@ -38,19 +37,22 @@ int ScreenInput() {
     mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED,
               nullptr);
     mouseinterval(0);
+    StartKeyInput();
     return fileno(in);
   }();
   return input;
 }
 
-void Check(const KeyInput& key) {
-  int tests =
-      IsEnter(key) + IsEscape(key) + IsTab(key) + IsBackTab(key) + IsBackspace(key) + IsSpace(key);
-  if (tests > 1) abort();
-  char letter = ControlLetter(key);
-  if (letter != 0 && (letter < 'a' || letter > 'z' || tests != 0)) abort();
-  if (key.kind == KeyInput::kGone) abort();
-  if (key.kind != KeyInput::kMouse && (key.row != 0 || key.col != 0 || key.doubleClick)) abort();
+void Check(const KeyInput& input) {
+  if (input.kind != KeyInput::kMouse && (input.row != 0 || input.col != 0 || input.doubleClick))
+    abort();
+  if (input.kind != KeyInput::kKey) return;
+  const KeyPress& key = input.key;
+  if (key.code == KeyCode::kNone) abort();
+  if (key.code == KeyCode::kFunction && (key.function < 1 || key.function > 12)) abort();
+  if (key.code == KeyCode::kCharacter && (key.character == 0 || key.character > 0x10FFFF ||
+                                          (key.character >= 0xD800 && key.character < 0xE000)))
+    abort();
 }
 
 }  // namespace
@@ -63,13 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (write(ends[1], data, size) != static_cast<ssize_t>(size)) abort();
   if (dup2(ends[0], input) < 0) abort();
   close(ends[0]);
-  // Each byte gives at most one answer; the end of the pipe gives ERR.
-  for (size_t answers = 0; answers <= size; ++answers) {
-    wint_t code = 0;
-    int result = get_wch(&code);
-    if (result == ERR) break;
-    KeyInput key;
-    if (DecodeKey(result, code, &key)) Check(key);
+  // Each input takes at least one byte; at the end of the pipe the terminal
+  // is gone.
+  for (size_t inputs = 0; inputs <= size; ++inputs) {
+    KeyInput input = ReadInput();
+    if (input.kind == KeyInput::kGone) break;
+    Check(input);
   }
   flushinp();
   close(ends[1]);

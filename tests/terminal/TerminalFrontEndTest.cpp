@@ -373,6 +373,19 @@ void Click(const TmuxSession& session, int row, int col) {
   session.Tmux("send-keys -t main -H " + std::string(hex));
 }
 
+// The same click as xterm's descriptions ask for it (SGR): "ESC [ < 0 ; col ;
+// row M" for the press and "... m" for the release, 1-based.
+void SgrClick(const TmuxSession& session, int row, int col) {
+  std::string report = ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1);
+  std::string hex;
+  for (char c : "\033[<0" + report + "M\033[<0" + report + "m") {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(c));
+    hex += byte;
+  }
+  session.Tmux("send-keys -t main -H " + hex);
+}
+
 // Where a text starts on the screen, in cells; row -1 when it is not there.
 std::pair<int, int> Locate(const TmuxSession& session, const std::string& text) {
   std::vector<std::string> lines = session.ScreenLines();
@@ -399,6 +412,27 @@ TEST_F(TerminalFrontEnd, MouseOpensMenusAndPressesButtons) {
   })) << mSession.Screen();
   EXPECT_FALSE(fs::exists(Scratch() / "finished"));
   Click(mSession, quitRow, quitCol + 2);
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalGivenBack();
+}
+
+// Under xterm's description clicks come as SGR reports; a report that no
+// terminal sends (too many fields) is dropped, and the program goes on.
+TEST_F(TerminalFrontEnd, SgrMouseReportsAndBrokenOnes) {
+  Launch("TERM=xterm-256color");
+  WaitForMainWindow();
+  std::string tooLong = "1b 5b 3c";
+  for (int i = 0; i < 32; ++i) tooLong += " 3b";
+  mSession.Tmux("send-keys -t main -H " + tooLong + " 39 4d");
+  auto [barRow, fileCol] = Locate(mSession, " File ");
+  ASSERT_EQ(barRow, 0);
+  SgrClick(mSession, 0, fileCol + 1);
+  ASSERT_TRUE(mSession.WaitForText("^N")) << mSession.Screen();
+  mSession.SendKeys("Escape");
+  auto [quitRow, quitCol] = Locate(mSession, "[ Quit ]");
+  ASSERT_GE(quitRow, 0) << mSession.Screen();
+  SgrClick(mSession, quitRow, quitCol + 2);
   ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
   EXPECT_EQ(ExitStatus(), 0);
   ExpectTerminalGivenBack();

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <term.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -188,7 +189,103 @@ bool ReadOnce(CursesRead* read, int wait, int* failures) {
 
 std::deque<CursesRead> gPending;
 
+// A read put back first, else one from ncurses within `wait` milliseconds.
+bool NextRead(CursesRead* read, int wait, int* failures) {
+  if (!gPending.empty()) {
+    *read = gPending.front();
+    gPending.pop_front();
+    return true;
+  }
+  return ReadOnce(read, wait, failures);
+}
+
+// The start of an SGR mouse report, "ESC [ < button ; column ; row M" for a
+// press and "... m" for a release, which xterm's terminal descriptions ask
+// for. ncurses' own reader of such reports overruns its buffers on a report
+// of too many fields, which any program or paste can type; StartKeyInput
+// takes the start out of ncurses' keys, so a report arrives as characters.
+const char kSgrMouse[] = "\033[<";
+bool gSgrMouse = false;
+
+bool IsCharacter(const CursesRead& read, wint_t code) {
+  return !read.function && read.code == code;
+}
+
+long Milliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// A left press is a click; a second one on the same cell soon after is a
+// double click.
+void Press(int row, int col, KeyInput* input) {
+  static long sLastTime = -1;
+  static int sLastRow = -1, sLastCol = -1;
+  long now = Milliseconds();
+  input->kind = KeyInput::kMouse;
+  input->row = row;
+  input->col = col;
+  input->doubleClick = sLastTime >= 0 && now - sLastTime <= kDoubleClickMilliseconds &&
+                       row == sLastRow && col == sLastCol;
+  sLastTime = input->doubleClick ? -1 : now;
+  sLastRow = row;
+  sLastCol = col;
+}
+
+// After an Escape: true when "[<" followed, and the rest of the report was
+// read (`input` a click, or left kGone for a release, another button, motion
+// or a report that breaks off). False, with what was read put back, when it
+// is no report. Each read waits no longer than the escape delay; a report has
+// three numbers of at most five digits, and whatever breaks one off is put
+// back.
+bool ReadSgrMouse(KeyInput* input, int* failures) {
+  int wait = get_escdelay();
+  CursesRead open, angle;
+  if (!NextRead(&open, wait, failures)) return false;
+  if (!IsCharacter(open, L'[') || !NextRead(&angle, wait, failures)) {
+    gPending.push_front(open);
+    return false;
+  }
+  if (!IsCharacter(angle, L'<')) {
+    gPending.push_front(angle);
+    gPending.push_front(open);
+    return false;
+  }
+  long numbers[3] = {0, 0, 0};
+  int count = 0, digits = 0;
+  CursesRead read;
+  for (;;) {
+    if (!NextRead(&read, wait, failures)) return true;
+    wint_t c = read.function ? 0 : read.code;
+    if (c >= L'0' && c <= L'9' && digits < 5) {
+      numbers[count] = numbers[count] * 10 + static_cast<long>(c - L'0');
+      ++digits;
+    } else if (c == L';' && digits > 0 && count < 2) {
+      ++count;
+      digits = 0;
+    } else if ((c == L'M' || c == L'm') && digits > 0 && count == 2) {
+      break;
+    } else {
+      gPending.push_front(read);
+      return true;
+    }
+  }
+  // Shift, Alt and Ctrl may be held; motion, the wheel and other buttons are
+  // not clicks, nor is a release.
+  long button = numbers[0] & ~(4L | 8L | 16L);
+  if (read.code == L'M' && button == 0 && numbers[1] >= 1 && numbers[2] >= 1)
+    Press(static_cast<int>(numbers[2] - 1), static_cast<int>(numbers[1] - 1), input);
+  return true;
+}
+
 }  // namespace
+
+void StartKeyInput() {
+  const char* mouse = tigetstr(const_cast<char*>("kmous"));
+  gSgrMouse = mouse != nullptr && mouse != reinterpret_cast<char*>(-1) &&
+              std::strcmp(mouse, kSgrMouse) == 0 && define_key(kSgrMouse, 0) == OK;
+}
 
 KeyInput ReadInput() {
   int failures = 0;
@@ -214,6 +311,14 @@ KeyInput ReadInput() {
       input.col = event.x;
       input.doubleClick = (event.bstate & BUTTON1_DOUBLE_CLICKED) != 0;
       return input;
+    }
+    if (gSgrMouse && IsCharacter(read, 27)) {
+      bool report = ReadSgrMouse(&input, &failures);
+      timeout(-1);
+      if (report) {
+        if (input.kind == KeyInput::kMouse) return input;
+        continue;
+      }
     }
     CursesRead reads[2] = {read, {}};
     size_t count = 1;

@@ -15,12 +15,15 @@ struct KeyInput {
   bool doubleClick = false;
 };
 
+// Two presses on one cell this close together are a double click.
+inline constexpr int kDoubleClickMilliseconds = 200;
+
+// Sets up the reading of keys once the screen and its mouse reports are on.
+void StartKeyInput();
 // Blocks until the terminal gives one input; kGone when it cannot any more.
+// After an Escape, the rest of an SGR mouse report is read here, each byte
+// waited for no longer than the escape delay.
 KeyInput ReadInput();
-// What one answer of get_wch means, the mouse report behind KEY_MOUSE read
-// from ncurses; false for nothing to act on (ERR, a mouse report that is not
-// a left click).
-bool DecodeKey(int result, wint_t code, KeyInput* input);
 
 // One read of get_wch: a character, or a function key's code with the name
 // ncurses gives it (keyname: "kUP3" for Alt+Up where the terminal has it).

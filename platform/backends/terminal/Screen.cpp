@@ -13,6 +13,8 @@
 #include <map>
 #include <utility>
 
+#include "backends/terminal/Keys.h"
+
 namespace {
 
 SCREEN* gScreen = nullptr;
@@ -280,7 +282,8 @@ bool ScreenStart() {
   curs_set(0);
   set_escdelay(25);
   mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
-  mouseinterval(200);
+  mouseinterval(kDoubleClickMilliseconds);
+  StartKeyInput();
   PrepareResetSequence();
   InstallSignalHandlers();
   static bool registered = false;
