@@ -89,7 +89,7 @@ OSStatus DecodeJpegFrame(JpegJob* job) {
   cinfo->progress = &job->progress;
   jpeg_mem_src(cinfo, job->data, job->size);
   jpeg_read_header(cinfo, TRUE);
-  if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height))
+  if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height, job->size))
     Fail(reinterpret_cast<j_common_ptr>(cinfo), codecBadDataErr);
 
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;

@@ -72,7 +72,7 @@ OSStatus DecodePngFrame(PngJob* job) {
   png_read_info(png, info);
   size_t width = png_get_image_width(png, info);
   size_t height = png_get_image_height(png, info);
-  if (!ImageSizeAllowed(width, height)) png_error(png, "image too large");
+  if (!ImageSizeAllowed(width, height, job->size)) png_error(png, "image too large");
 
   // Every colour type and depth becomes 8-bit RGBA: palettes and small grey
   // depths expand, transparency becomes alpha, 16 bits scale down, grey

@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, JpegDecodeTest,
                          ::testing::Values(JpegCase{"Baseline", JpegKind::Baseline, kPicture},
                                            JpegCase{"Progressive", JpegKind::Progressive, kPicture},
                                            JpegCase{"Grayscale", JpegKind::Grayscale, kGreyPicture},
-                                           JpegCase{"AdobeCmyk", JpegKind::AdobeCmyk, kPicture}),
+                                           JpegCase{"AdobeCmyk", JpegKind::AdobeCmyk, kPicture},
+                                           JpegCase{"ArithmeticProgressive",
+                                                    JpegKind::ArithmeticProgressive, kPicture}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PngCase {
@@ -114,6 +116,17 @@ TEST_F(ImagingTest, PngAncillaryChunksLeaveThePixelsAlone) {
   png = WithPngChunk(png, "vlMr", Bytes(100, 0x56));
   ImportResult result = ImportFile(scratch.Write("picture.png", png));
   ExpectPicture(result, kTranslucent, 0);
+  CGImageRelease(result.image);
+}
+
+// A one-bit picture of one tone is about as dense as a PNG gets: its pixels
+// are far more than its bytes, and it still decodes.
+TEST_F(ImagingTest, TheDensestPngStillDecodes) {
+  const TwoTone black{4096, 4096, {0, 0, 0, 255}, {0, 0, 0, 255}};
+  Bytes png = EncodePng(black, {PNG_COLOR_TYPE_GRAY, 1});
+  ASSERT_GT(size_t{4096} * 4096 / png.size(), 4000u);
+  ImportResult result = ImportFile(scratch.Write("black.png", png));
+  ExpectPicture(result, black, 0);
   CGImageRelease(result.image);
 }
 

@@ -58,7 +58,9 @@ Bytes EncodeJpeg(const TwoTone& picture, JpegKind kind) {
                                                        : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 95, TRUE);
-  if (kind == JpegKind::Progressive) jpeg_simple_progression(&cinfo);
+  if (kind == JpegKind::Progressive || kind == JpegKind::ArithmeticProgressive)
+    jpeg_simple_progression(&cinfo);
+  if (kind == JpegKind::ArithmeticProgressive) cinfo.arith_code = TRUE;
   std::vector<jpeg_scan_info> scans;
   if (kind == JpegKind::OneScanPerCoefficient) {
     // The DC of all components, then every AC coefficient of every component

@@ -26,7 +26,14 @@ struct TwoTone {
   Rgba At(int x, int y) const { return x < width / 2 ? left : right; }
 };
 
-enum class JpegKind { Baseline, Progressive, Grayscale, AdobeCmyk, OneScanPerCoefficient };
+enum class JpegKind {
+  Baseline,
+  Progressive,
+  Grayscale,
+  AdobeCmyk,
+  OneScanPerCoefficient,
+  ArithmeticProgressive
+};
 Bytes EncodeJpeg(const TwoTone& picture, JpegKind kind);
 
 // colorType and bitDepth as libpng names them; a palette holds the two tones
