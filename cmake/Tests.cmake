@@ -14,6 +14,7 @@ file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/suppo
 add_library(test_support STATIC ${TEST_SUPPORT_SOURCES})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(test_support PRIVATE ${UPDATE_WARNINGS})
+target_compile_definitions(test_support PRIVATE UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(test_support PUBLIC toolbox_internals)
 
 # Preloaded into the updater by end-to-end tests: write() fails with EIO on

@@ -36,8 +36,9 @@ class PngChunkBombTest : public ImportHardeningTest {
 };
 
 TEST_F(PngChunkBombTest, TextClaimingTwoGigabytesIsRefusedWithoutTheMemory) {
-  IsolatedImport result =
-      ImportInChild(scratch.Write("Splash.jpg", images::DamagedTextChunksPng()));
+  images::Bytes png = images::FuzzSeed("graphics_import", "damaged-text-chunks.png");
+  ASSERT_EQ(png.size(), 132u);
+  IsolatedImport result = ImportInChild(scratch.Write("Splash.jpg", png));
   ASSERT_TRUE(result.finished) << "the import crashed";
   EXPECT_EQ(result.status, codecBadDataErr);
   EXPECT_EQ(result.width, 0u);

@@ -183,7 +183,8 @@ TEST(Startup, MissingOrBrokenSplash) {
 TEST(Startup, DamagedPngSplashShowsTheWindowWithoutImage) {
   support::ScratchDir scratch;
   fs::path bundle = support::CopyBundle(scratch);
-  images::Bytes png = images::DamagedTextChunksPng();
+  images::Bytes png = images::FuzzSeed("graphics_import", "damaged-text-chunks.png");
+  ASSERT_EQ(png.size(), 132u);
   support::WriteFile(bundle / "Contents/Resources/Splash.jpg", std::string(png.begin(), png.end()));
   auto run = RunUpdater(bundle, "command 'quit'\n");
   EXPECT_EQ(run.exitStatus, 0);

@@ -53,9 +53,9 @@ Bytes WithPngSize(Bytes png, uint32_t width, uint32_t height);
 // The PNG with one more chunk, of that type and data, right after its header.
 Bytes WithPngChunk(Bytes png, const char* type, const Bytes& data);
 
-// 132 bytes: a 55 x 23 palette PNG whose text chunks are damaged, the first
-// claiming nearly 2 GB of text.
-Bytes DamagedTextChunksPng();
+// A committed input of a fuzz target (fuzz/corpus/TARGET/NAME), empty when
+// it cannot be read. Among them are the inputs that once made a target fail.
+Bytes FuzzSeed(const std::string& target, const std::string& name);
 
 // A fresh folder under the system's temporary folder, removed with its files.
 class ScratchFolder {
