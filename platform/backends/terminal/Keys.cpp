@@ -236,14 +236,15 @@ void Press(int row, int col, KeyInput* input) {
 // After an Escape: true when "[<" followed, and the rest of the report was
 // read (`input` a click, or left kGone for a release, another button, motion
 // or a report that breaks off). False, with what was read put back, when it
-// is no report. Each read waits no longer than the escape delay; a report has
-// three numbers of at most five digits, and whatever breaks one off is put
-// back.
+// is no report. ncurses has read "[<" already when it answers a lone Escape
+// (it looked for a longer key), so those two are not waited for; each byte
+// after them is, no longer than the escape delay. A report has three numbers
+// of at most five digits, and whatever breaks one off is put back.
 bool ReadSgrMouse(KeyInput* input, int* failures) {
   int wait = get_escdelay();
   CursesRead open, angle;
-  if (!NextRead(&open, wait, failures)) return false;
-  if (!IsCharacter(open, L'[') || !NextRead(&angle, wait, failures)) {
+  if (!NextRead(&open, 0, failures)) return false;
+  if (!IsCharacter(open, L'[') || !NextRead(&angle, 0, failures)) {
     gPending.push_front(open);
     return false;
   }
