@@ -6,15 +6,15 @@
 #include <map>
 #include <vector>
 
-#include "backends/terminal/Layout.h"
 #include "backends/terminal/Screen.h"
 #include "imaging/CGImageObject.h"
 
 namespace {
 
+// An image sampled at one size in cells: the colour pair of each cell.
 struct Sampling {
-  int columns = 0, rows = 0;
-  std::vector<uint32_t> halves;  // RGB, two a cell, row after row of half-cells
+  std::vector<int> pairs;  // row after row
+  unsigned generation = 0;  // of the colour pairs
   bool drawn = false;
 };
 
@@ -23,6 +23,15 @@ struct Sampling {
 std::map<CGImageRef, std::map<std::pair<int, int>, Sampling>>& Cache() {
   static auto* cache = new std::map<CGImageRef, std::map<std::pair<int, int>, Sampling>>;
   return *cache;
+}
+
+// The image's pixels for a picture of `columns` by `halfRows` samples.
+// Every sample averages a block of them.
+const UInt8* PixelsFor(CGImageRef image, int columns, int halfRows, size_t* width,
+                       size_t* height) {
+  *width = CGImageGetWidth(image);
+  *height = CGImageGetHeight(image);
+  return imaging::ImageRGBA(image);
 }
 
 // The average colour of a block of pixels, over black where transparent.
@@ -44,25 +53,33 @@ uint32_t Average(const UInt8* pixels, size_t width, size_t x0, size_t x1, size_t
 }
 
 const Sampling* Sample(CGImageRef image, int columns, int rows) {
-  Sampling& sampling = Cache()[image][{columns, rows}];
-  if (sampling.halves.empty()) {
-    if (Cache()[image].size() == 1) CGImageRetain(image);
-    const UInt8* pixels = imaging::ImageRGBA(image);
-    size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
-    sampling.columns = columns;
-    sampling.rows = rows;
-    sampling.halves.assign(static_cast<size_t>(columns) * rows * 2, 0);
+  auto& samplings = Cache()[image];
+  if (samplings.empty()) CGImageRetain(image);
+  Sampling& sampling = samplings[{columns, rows}];
+  if (sampling.pairs.empty() || sampling.generation != ColourPairGeneration()) {
+    sampling.generation = ColourPairGeneration();
     size_t halfRows = static_cast<size_t>(rows) * 2;
-    for (size_t half = 0; half < halfRows; ++half) {
+    size_t width = 0, height = 0;
+    const UInt8* pixels = PixelsFor(image, columns, static_cast<int>(halfRows), &width, &height);
+    // Two samples a cell, each given the colour the terminal dithers to at
+    // its place in the picture.
+    std::vector<int> colours(static_cast<size_t>(columns) * halfRows, -1);
+    for (size_t half = 0; half < halfRows && pixels != nullptr; ++half) {
       size_t y0 = half * height / halfRows, y1 = std::max(y0 + 1, (half + 1) * height / halfRows);
       y1 = std::min(y1, height);
       for (size_t col = 0; col < static_cast<size_t>(columns); ++col) {
         size_t x0 = col * width / columns, x1 = std::max(x0 + 1, (col + 1) * width / columns);
         x1 = std::min(x1, width);
-        sampling.halves[half * columns + col] =
-            pixels == nullptr ? 0 : Average(pixels, width, x0, x1, y0, y1);
+        colours[half * columns + col] =
+            PictureColour(ScreenColours(), Average(pixels, width, x0, x1, y0, y1),
+                          static_cast<int>(col), static_cast<int>(half));
       }
     }
+    sampling.pairs.assign(static_cast<size_t>(columns) * rows, 0);
+    for (size_t row = 0; row < static_cast<size_t>(rows); ++row)
+      for (size_t col = 0; col < static_cast<size_t>(columns); ++col)
+        sampling.pairs[row * columns + col] =
+            ColourPair(colours[row * 2 * columns + col], colours[(row * 2 + 1) * columns + col]);
   }
   sampling.drawn = true;
   return &sampling;
@@ -70,28 +87,19 @@ const Sampling* Sample(CGImageRef image, int columns, int rows) {
 
 }  // namespace
 
-void DrawImage(Canvas& canvas, const CellRect& view, CGImageRef image, bool scaleToFit) {
-  if (image == nullptr || view.width <= 0 || view.height <= 0) return;
-  int width = static_cast<int>(CGImageGetWidth(image));
-  int height = static_cast<int>(CGImageGetHeight(image));
-  if (width <= 0 || height <= 0) return;
-  int columns = scaleToFit ? view.width : std::max(1, PixelsToColumns(width));
-  int rows = scaleToFit ? view.height : std::max(1, PixelsToRows(height));
+void DrawImage(Canvas& canvas, const CellRect& picture, const CellRect& view, CGImageRef image) {
+  if (image == nullptr || picture.width <= 0 || picture.height <= 0) return;
+  if (CGImageGetWidth(image) == 0 || CGImageGetHeight(image) == 0) return;
   Canvas inside(view.Intersect(canvas.Clip()));
-  CellRect picture{view.top, view.left, rows, columns};
   if (ScreenColours() == ColourMode::kNone || !ScreenUtf8()) {
     inside.Frame(picture, Style{A_DIM, 0});
     return;
   }
-  const Sampling* sampling = Sample(image, columns, rows);
-  for (int row = 0; row < rows && row < view.height; ++row) {
-    for (int col = 0; col < columns && col < view.width; ++col) {
-      uint32_t upper = sampling->halves[static_cast<size_t>(row * 2) * columns + col];
-      uint32_t lower = sampling->halves[static_cast<size_t>(row * 2 + 1) * columns + col];
-      inside.Put(view.top + row, view.left + col, L'\u2580',
-                 Style{A_NORMAL, ColourPair(upper, lower)});
-    }
-  }
+  const Sampling* sampling = Sample(image, picture.width, picture.height);
+  for (int row = 0; row < picture.height; ++row)
+    for (int col = 0; col < picture.width; ++col)
+      inside.Put(picture.top + row, picture.left + col, L'\u2580',
+                 Style{A_NORMAL, sampling->pairs[static_cast<size_t>(row * picture.width + col)]});
 }
 
 void ForgetUndrawnImages() {

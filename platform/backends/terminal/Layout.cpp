@@ -2,8 +2,8 @@
 #include "backends/terminal/Layout.h"
 
 #include <algorithm>
-#include <map>
 
+#include "backends/terminal/ContentLayout.h"
 #include "toolbox/WindowModel.h"
 
 namespace {
@@ -13,6 +13,37 @@ int RoundedDivide(int value, int by) {
   int shifted = value * 2 + by;
   int twice = by * 2;
   return shifted >= 0 ? shifted / twice : -((-shifted + twice - 1) / twice);
+}
+
+std::vector<WindowRef> VisibleWindowsBackToFront() {
+  std::vector<WindowRef> windows;
+  for (WindowRef window : WindowList())
+    if (window->visible) windows.insert(windows.begin(), window);
+  return windows;
+}
+
+// The window's content in cells at the fixed scale.
+CellRect NaturalContent(WindowRef window) {
+  const Rect& bounds = window->bounds;
+  int width = std::max(1, PixelsToColumns(bounds.right) - PixelsToColumns(bounds.left));
+  int height = std::max(1, PixelsToRows(bounds.bottom) - PixelsToRows(bounds.top));
+  return {PixelsToRows(bounds.top), PixelsToColumns(bounds.left), height, width};
+}
+
+void Move(CellRect& rect, int rows, int columns) {
+  rect.top += rows;
+  rect.left += columns;
+}
+
+// The rows to scroll so that the control's cells are shown, changing the
+// scroll no more than needed.
+int ScrollToShow(const ContentLayout& content, ControlRef control, int scroll, int shown) {
+  for (const ButtonSpot& button : content.buttons) {
+    if (button.control != control) continue;
+    if (button.rect.top < scroll) return button.rect.top;
+    if (button.rect.Bottom() > scroll + shown) return button.rect.Bottom() - shown;
+  }
+  return scroll;
 }
 
 }  // namespace
@@ -52,55 +83,69 @@ void PlaceButtonRow(std::vector<ButtonSpot>& buttons, const CellRect& area) {
   }
 }
 
-CellRect ViewCells(const WindowLayout& layout, const Rect& frame) {
-  int top = PixelsToRows(frame.top), left = PixelsToColumns(frame.left);
-  int bottom = PixelsToRows(frame.bottom), right = PixelsToColumns(frame.right);
-  return {layout.content.top + top, layout.content.left + left, std::max(0, bottom - top),
-          std::max(0, right - left)};
-}
-
-WindowLayout LayOutWindow(WindowRef window) {
-  WindowLayout layout;
-  layout.window = window;
-  const Rect& bounds = window->bounds;
-  int width = std::max(1, PixelsToColumns(bounds.right) - PixelsToColumns(bounds.left));
-  int height = std::max(1, PixelsToRows(bounds.bottom) - PixelsToRows(bounds.top));
-  CellRect box{PixelsToRows(bounds.top) - 1, PixelsToColumns(bounds.left) - 1, height + 2,
-               width + 2};
-  CellRect screen = ScreenRect();
-  // Below the menu bar and inside the screen where it fits; a window larger
-  // than the screen keeps its top left corner in view.
-  box.top = std::max(1, std::min(box.top, screen.Bottom() - box.height));
-  box.left = std::max(0, std::min(box.left, screen.Right() - box.width));
-  layout.box = box;
-  layout.content = {box.top + 1, box.left + 1, height, width};
-  if (window->attributes & kWindowCloseBoxAttribute)
-    layout.closeBox = {box.top, box.left + 1, 1, 3};
-
-  std::vector<OpaqueControlRef*> views;
-  CollectViews(window->root.get(), views);
-  std::map<int, std::vector<ButtonSpot>> rows;
-  for (OpaqueControlRef* view : views) {
-    if (view->kind != ViewKind::kPushButton) continue;
-    CellRect frame = ViewCells(layout, view->frame);
-    ButtonSpot spot;
-    spot.control = view;
-    spot.label = ButtonLabel(view->text, view->isDefault);
-    int labelWidth = TextWidth(spot.label);
-    spot.rect = {frame.top + std::max(0, frame.height - 1) / 2,
-                 frame.left + frame.width / 2 - labelWidth / 2, 1, labelWidth};
-    rows[spot.rect.top].push_back(spot);
+std::vector<WindowLayout> LayOutWindows(const CellRect& area, std::map<WindowRef, int>& scrolls) {
+  std::vector<WindowRef> windows = VisibleWindowsBackToFront();
+  std::vector<WindowLayout> layouts;
+  std::vector<ContentLayout> contents;
+  // Each window's box, first where its bounds put it; and the arrangement's.
+  CellRect all;
+  for (WindowRef window : windows) {
+    CellRect natural = NaturalContent(window);
+    bool fits = natural.width + 2 <= area.width && natural.height + 2 <= area.height;
+    ContentLayout content =
+        fits ? LayOutNaturally(window, natural.width, natural.height)
+             : LayOutCompactly(window, natural.width, natural.height,
+                               std::max(1, std::min(natural.width, area.width - 2)),
+                               std::max(1, area.height - 2));
+    WindowLayout layout;
+    layout.window = window;
+    layout.contentRows = content.rows;
+    int shownRows = fits ? natural.height : std::max(1, std::min(content.rows, area.height - 2));
+    layout.box = {natural.top - 1, natural.left - 1, shownRows + 2, content.width + 2};
+    if (layouts.empty()) {
+      all = layout.box;
+    } else {
+      int top = std::min(all.top, layout.box.top), left = std::min(all.left, layout.box.left);
+      all = {top, left, std::max(all.Bottom(), layout.box.Bottom()) - top,
+             std::max(all.Right(), layout.box.Right()) - left};
+    }
+    layouts.push_back(layout);
+    contents.push_back(std::move(content));
   }
-  for (auto& [row, buttons] : rows) {
-    PlaceButtonRow(buttons, layout.content);
-    layout.buttons.insert(layout.buttons.end(), buttons.begin(), buttons.end());
-  }
-  return layout;
-}
+  // The arrangement centred in the area; a window that would leave it is
+  // moved back in, one larger than the area keeping its top left corner.
+  int down = area.top + (area.height - all.height) / 2 - all.top;
+  int across = area.left + (area.width - all.width) / 2 - all.left;
+  std::map<WindowRef, int> kept;
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    WindowLayout& layout = layouts[i];
+    CellRect& box = layout.box;
+    Move(box, down, across);
+    box.top = std::max(area.top, std::min(box.top, area.Bottom() - box.height));
+    box.left = std::max(area.left, std::min(box.left, area.Right() - box.width));
+    layout.content = {box.top + 1, box.left + 1, box.height - 2, box.width - 2};
+    if (layout.window->attributes & kWindowCloseBoxAttribute)
+      layout.closeBox = {box.top, box.left + 1, 1, 3};
 
-std::vector<WindowRef> VisibleWindowsBackToFront() {
-  std::vector<WindowRef> windows;
-  for (WindowRef window : WindowList())
-    if (window->visible) windows.insert(windows.begin(), window);
-  return windows;
+    int shown = layout.content.height;
+    int scroll = scrolls.count(layout.window) ? scrolls[layout.window] : 0;
+    if (i + 1 == layouts.size())
+      scroll = ScrollToShow(contents[i], layout.window->focus, scroll, shown);
+    scroll = std::clamp(scroll, 0, std::max(0, layout.contentRows - shown));
+    layout.scroll = scroll;
+    kept[layout.window] = scroll;
+
+    int rows = layout.content.top - scroll, columns = layout.content.left;
+    for (ViewSpot spot : contents[i].views) {
+      Move(spot.rect, rows, columns);
+      Move(spot.picture, rows, columns);
+      layout.views.push_back(spot);
+    }
+    for (ButtonSpot spot : contents[i].buttons) {
+      Move(spot.rect, rows, columns);
+      layout.buttons.push_back(spot);
+    }
+  }
+  scrolls = kept;  // the windows gone are forgotten
+  return layouts;
 }

@@ -8,10 +8,9 @@
 #include "backends/terminal/TerminalBackend.h"
 
 extern "C" __attribute__((visibility("default"))) Backend* ToolboxCreateBackend(std::string* why) {
-  if (!TerminalUsable(why)) return nullptr;
-  // Wide characters and their widths follow the user's locale; when one of
-  // its categories names a locale that is not installed, at least the
-  // character set is taken.
-  if (std::setlocale(LC_ALL, "") == nullptr) std::setlocale(LC_CTYPE, "");
+  // Wide characters and their widths follow the user's character set; the
+  // other categories of the locale play no part in what is drawn.
+  std::setlocale(LC_CTYPE, "");
+  if (!ScreenOpen(why)) return nullptr;
   return new TerminalBackend;
 }

@@ -2,6 +2,8 @@
 #include "backends/terminal/Screen.h"
 
 #include <curses.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <term.h>
@@ -18,10 +20,13 @@
 namespace {
 
 SCREEN* gScreen = nullptr;
+FILE* gOutput = nullptr;
 bool gActive = false;
 ColourMode gColours = ColourMode::kNone;
 bool gUtf8 = false;
 std::map<std::pair<int, int>, int> gPairs;
+bool gPairsRefused = false;
+unsigned gPairGeneration = 0;
 
 // What the signal handler needs, made ready while the screen starts: the
 // terminal's modes as they were and the sequences that undo ours.
@@ -102,26 +107,28 @@ bool TerminfoHasDirectColour() {
          tigetnum(const_cast<char*>("colors")) >= 0x1000000;
 }
 
-// The terminal type to run with: with COLORTERM saying true colour, the
-// "-direct" variant of the terminal's entry when it is installed.
-std::string ChooseTerminalType() {
-  std::string term = Setting("TERM");
-  if (!IsTrueColourTerminal()) return term;
-  int error = 0;
-  if (setupterm(term.c_str(), STDOUT_FILENO, &error) == OK) {
-    bool direct = TerminfoHasDirectColour();
-    del_curterm(cur_term);
-    if (direct) return term;
-  }
+// With COLORTERM saying true colour, the "-direct" variant of the
+// terminal's entry ("xterm-256color" gives "xterm-direct"); else nothing.
+std::string DirectVariant(const std::string& term) {
+  if (!IsTrueColourTerminal() || term.find("-direct") != std::string::npos) return std::string();
   std::string base = term;
   size_t suffix = base.find("-256color");
   if (suffix != std::string::npos) base.erase(suffix);
-  std::string candidate = base + "-direct";
-  if (setupterm(candidate.c_str(), STDOUT_FILENO, &error) == OK) {
-    del_curterm(cur_term);
-    return candidate;
+  return base + "-direct";
+}
+
+// A screen that cannot be used is taken down, and the terminal's modes put
+// back as newterm found them.
+void GiveUp() {
+  if (gScreen != nullptr) {
+    delscreen(gScreen);
+    gScreen = nullptr;
   }
-  return term;
+  if (gOutput != nullptr) {
+    fclose(gOutput);
+    gOutput = nullptr;
+  }
+  if (gHaveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &gOriginalModes);
 }
 
 void DecideColours() {
@@ -153,74 +160,10 @@ void StopAtExit() {
   ScreenStop();
 }
 
-int Square(int value) {
-  return value * value;
-}
-
-int Red(uint32_t rgb) {
-  return static_cast<int>((rgb >> 16) & 0xff);
-}
-int Green(uint32_t rgb) {
-  return static_cast<int>((rgb >> 8) & 0xff);
-}
-int Blue(uint32_t rgb) {
-  return static_cast<int>(rgb & 0xff);
-}
-
-int Distance(uint32_t a, uint32_t b) {
-  return Square(Red(a) - Red(b)) + Square(Green(a) - Green(b)) + Square(Blue(a) - Blue(b));
-}
-
-// The first sixteen colours as xterm shows them by default.
-const uint32_t kBasicPalette[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd,
-                                    0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00,
-                                    0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
-
-int NearestBasic(uint32_t rgb, int count) {
-  int best = 0;
-  for (int i = 1; i < count; ++i)
-    if (Distance(rgb, kBasicPalette[i]) < Distance(rgb, kBasicPalette[best])) best = i;
-  return best;
-}
-
-// The xterm 256-colour cube and grey ramp.
-int Nearest256(uint32_t rgb) {
-  static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  auto level = [](int value) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i)
-      if (std::abs(value - kLevels[i]) < std::abs(value - kLevels[best])) best = i;
-    return best;
-  };
-  int r = level(Red(rgb)), g = level(Green(rgb)), b = level(Blue(rgb));
-  uint32_t cube = static_cast<uint32_t>(kLevels[r] << 16 | kLevels[g] << 8 | kLevels[b]);
-  int average = (Red(rgb) + Green(rgb) + Blue(rgb)) / 3;
-  int grey = std::min(23, std::max(0, (average - 8 + 5) / 10));
-  uint32_t greyValue = static_cast<uint32_t>(8 + 10 * grey) * 0x010101u;
-  if (Distance(rgb, greyValue) < Distance(rgb, cube)) return 232 + grey;
-  return 16 + 36 * r + 6 * g + b;
-}
-
-int TerminalColour(uint32_t rgb) {
-  switch (gColours) {
-    case ColourMode::kDirect:
-      // Direct-colour entries take values below 8 as the basic palette.
-      return rgb != 0 && rgb < 8 ? 8 : static_cast<int>(rgb);
-    case ColourMode::k256:
-      return Nearest256(rgb);
-    case ColourMode::kSixteen:
-      return NearestBasic(rgb, 16);
-    case ColourMode::kEight:
-      return NearestBasic(rgb, 8);
-    case ColourMode::kNone:
-      break;
-  }
-  return -1;
-}
-
 }  // namespace
 
-bool TerminalUsable(std::string* why) {
+bool ScreenOpen(std::string* why) {
+  if (gScreen != nullptr) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     *why =
         "the terminal backend needs standard input and output to be a terminal; start it in "
@@ -233,39 +176,40 @@ bool TerminalUsable(std::string* why) {
         "the terminal backend needs TERM to name the terminal; set TERM (to xterm-256color, say)";
     return false;
   }
-  int error = 0;
-  if (setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) {
+  const char* codeset = nl_langinfo(CODESET);
+  gUtf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  gHaveOriginalModes = tcgetattr(STDIN_FILENO, &gOriginalModes) == 0;
+  // The screen is written through a stream of its own with a buffer large
+  // enough for a whole frame, so that a frame goes out in one write.
+  int output = dup(STDOUT_FILENO);
+  gOutput = output < 0 ? nullptr : fdopen(output, "w");
+  if (gOutput == nullptr) {
+    if (output >= 0) close(output);
+    *why = "the terminal backend cannot write to the terminal (" +
+           std::string(std::strerror(errno)) + ")";
+    return false;
+  }
+  fcntl(output, F_SETFD, FD_CLOEXEC);
+  setvbuf(gOutput, nullptr, _IOFBF, 1 << 16);
+  // The terminal's entry is read once, by newterm: with COLORTERM saying
+  // true colour, the entry's "-direct" variant is tried first.
+  std::string direct = DirectVariant(term);
+  if (!direct.empty()) gScreen = newterm(direct.c_str(), gOutput, stdin);
+  if (gScreen == nullptr) gScreen = newterm(term.c_str(), gOutput, stdin);
+  if (gScreen == nullptr) {
+    GiveUp();
     *why = "the terminal type \"" + term +
            "\" is not known here; set TERM to a type that is (toe -a lists them)";
     return false;
   }
+  set_term(gScreen);
   char* move = tigetstr(const_cast<char*>("cup"));
-  bool canMove = move != nullptr && move != reinterpret_cast<char*>(-1);
-  del_curterm(cur_term);
-  if (!canMove) {
+  if (move == nullptr || move == reinterpret_cast<char*>(-1)) {
+    GiveUp();
     *why = "the terminal type \"" + term +
            "\" cannot place the cursor; set TERM to the type of this terminal";
     return false;
   }
-  return true;
-}
-
-bool ScreenStart() {
-  if (gActive) return true;
-  if (gScreen != nullptr) {
-    // Started before and stopped: take the terminal again.
-    refresh();
-    gActive = true;
-    gRestoreArmed = 1;
-    return true;
-  }
-  const char* codeset = nl_langinfo(CODESET);
-  gUtf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  gHaveOriginalModes = tcgetattr(STDIN_FILENO, &gOriginalModes) == 0;
-  std::string term = ChooseTerminalType();
-  gScreen = newterm(term.c_str(), stdout, stdin);
-  if (gScreen == nullptr) return false;
-  set_term(gScreen);
   DecideColours();
   cbreak();
   noecho();
@@ -286,18 +230,10 @@ bool ScreenStart() {
   StartKeyInput();
   PrepareResetSequence();
   InstallSignalHandlers();
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit(StopAtExit);
-  }
+  std::atexit(StopAtExit);
   gActive = true;
   gRestoreArmed = 1;
   return true;
-}
-
-bool ScreenActive() {
-  return gActive;
 }
 
 void ScreenStop() {
@@ -316,14 +252,30 @@ bool ScreenUtf8() {
   return gUtf8;
 }
 
-int ColourPair(uint32_t foreground, uint32_t background) {
+int ColourPair(int foreground, int background) {
   if (gColours == ColourMode::kNone) return 0;
-  int fg = TerminalColour(foreground), bg = TerminalColour(background);
-  auto key = std::make_pair(fg, bg);
+  auto key = std::make_pair(foreground, background);
   auto found = gPairs.find(key);
   if (found != gPairs.end()) return found->second;
   int pair = static_cast<int>(gPairs.size()) + 1;
-  if (pair >= COLOR_PAIRS || init_extended_pair(pair, fg, bg) != OK) return 0;
+  if (pair >= COLOR_PAIRS || init_extended_pair(pair, foreground, background) != OK) {
+    gPairsRefused = true;
+    return 0;
+  }
   gPairs.emplace(key, pair);
   return pair;
+}
+
+void ScreenBeginFrame() {
+  // Pairs run out only when many pictures have been drawn at many sizes:
+  // the next frame starts the table again.
+  if (!gPairsRefused) return;
+  gPairsRefused = false;
+  gPairs.clear();
+  reset_color_pairs();
+  ++gPairGeneration;
+}
+
+unsigned ColourPairGeneration() {
+  return gPairGeneration;
 }

@@ -2,17 +2,14 @@
 // normal end, SIGINT, SIGTERM, SIGHUP, a crash signal), and the colours it has.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-enum class ColourMode { kNone, kEight, kSixteen, k256, kDirect };
+#include "backends/terminal/Palette.h"
 
-// Whether this process can show a screen here; `why` says why not.
-bool TerminalUsable(std::string* why);
-
-// Takes the terminal over (ncursesw on stdin/stdout). False when it cannot.
-bool ScreenStart();
-bool ScreenActive();
+// Takes the terminal over (ncursesw on stdin/stdout), reading its terminfo
+// entry once; false, with `why` saying what to do, when this process cannot
+// show a screen here. The screen is drawn at the first refresh.
+bool ScreenOpen(std::string* why);
 // Gives the terminal back as it was; safe to call more than once.
 void ScreenStop();
 
@@ -20,6 +17,11 @@ ColourMode ScreenColours();
 // Whether the locale writes UTF-8, so that block characters can be drawn.
 bool ScreenUtf8();
 
-// A colour pair for a foreground and background in 24-bit RGB, approximated
-// to what the terminal has; 0 (the default pair) when it has no colours.
-int ColourPair(uint32_t foreground, uint32_t background);
+// A colour pair for two terminal colour numbers (Palette.h); 0 (the default
+// pair) when the terminal has no colours or no pair is left.
+int ColourPair(int foreground, int background);
+// Before each frame is drawn: starts the pairs afresh if they ran out, and
+// counts a new generation of them, so that pairs kept from before are made
+// again.
+void ScreenBeginFrame();
+unsigned ColourPairGeneration();

@@ -11,8 +11,6 @@
 #include "toolbox/WindowModel.h"
 
 bool TerminalBackend::Ready() {
-  if (mGone) return false;
-  if (!ScreenStart()) mGone = true;
   return !mGone;
 }
 
@@ -51,6 +49,11 @@ void TerminalBackend::DrawMenuBar() {
   if (col + hintWidth + 1 < COLS) canvas.Text(0, COLS - hintWidth, hint, Style{A_REVERSE, 0});
 }
 
+std::vector<WindowLayout> TerminalBackend::LayOut() {
+  CellRect screen = ScreenRect();
+  return LayOutWindows({1, 0, std::max(0, screen.height - 1), screen.width}, mScrolls);
+}
+
 void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front) {
   WindowRef window = layout.window;
   Canvas canvas(ScreenRect());
@@ -65,22 +68,21 @@ void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front) {
     int left = layout.box.left + (layout.box.width - TextWidth(title)) / 2;
     canvas.Text(layout.box.top, left, title, frame);
   }
+  // A content taller than the window is scrolled: arrows on the frame say
+  // there is more above or below.
+  int right = layout.box.Right() - 1;
+  if (layout.scroll > 0) canvas.Put(layout.content.top, right, L'\u2191', frame);
+  if (layout.scroll + layout.content.height < layout.contentRows)
+    canvas.Put(layout.content.Bottom() - 1, right, L'\u2193', frame);
 
   Canvas content(layout.content);
-  std::vector<OpaqueControlRef*> views;
-  CollectViews(window->root.get(), views);
-  for (OpaqueControlRef* view : views) {
-    CellRect cells = ViewCells(layout, view->frame);
-    switch (view->kind) {
-      case ViewKind::kImageView:
-        DrawImage(content, cells, view->image, view->scaleToFit);
-        break;
-      case ViewKind::kStaticText:
-        content.Paragraph(cells, DecodeUtf8(view->text),
-                          Style{view->enabled ? A_NORMAL : static_cast<attr_t>(A_DIM), 0});
-        break;
-      default:
-        break;
+  for (const ViewSpot& spot : layout.views) {
+    const OpaqueControlRef& view = *spot.view;
+    if (view.kind == ViewKind::kImageView) {
+      DrawImage(content, spot.picture, spot.rect, view.image);
+    } else {
+      content.Paragraph(spot.rect, DecodeUtf8(view.text),
+                        Style{view.enabled ? A_NORMAL : static_cast<attr_t>(A_DIM), 0});
     }
   }
   int focused = -1;
@@ -93,12 +95,13 @@ void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front) {
 
 void TerminalBackend::Redraw() {
   if (!Ready()) return;
+  ScreenBeginFrame();
   erase();
   // While an alert, the choose dialog or the menus are up, they have the
   // keyboard: no window behind them shows a focus.
-  std::vector<WindowRef> windows = VisibleWindowsBackToFront();
-  for (size_t i = 0; i < windows.size(); ++i)
-    DrawWindow(LayOutWindow(windows[i]), mOverlays.empty() && i + 1 == windows.size());
+  std::vector<WindowLayout> layouts = LayOut();
+  for (size_t i = 0; i < layouts.size(); ++i)
+    DrawWindow(layouts[i], mOverlays.empty() && i + 1 == layouts.size());
   DrawMenuBar();
   for (auto& overlay : mOverlays) overlay();
   ForgetUndrawnImages();
@@ -122,21 +125,23 @@ void TerminalBackend::HandleClick(const KeyInput& key) {
     }
     return;
   }
-  std::vector<WindowRef> windows = VisibleWindowsBackToFront();
-  for (size_t i = windows.size(); i-- > 0;) {
-    WindowLayout layout = LayOutWindow(windows[i]);
+  std::vector<WindowLayout> layouts = LayOut();
+  for (size_t i = layouts.size(); i-- > 0;) {
+    const WindowLayout& layout = layouts[i];
     if (!layout.box.Contains(key.row, key.col)) continue;
-    if (i + 1 != windows.size()) {
-      InputSelectWindow(windows[i]);
+    if (i + 1 != layouts.size()) {
+      InputSelectWindow(layout.window);
       Redraw();
       return;
     }
     if (layout.closeBox.Contains(key.row, key.col)) {
-      InputCloseWindow(windows[i]);
+      InputCloseWindow(layout.window);
       return;
     }
     for (const ButtonSpot& spot : layout.buttons) {
-      if (!spot.rect.Contains(key.row, key.col) || !spot.control->enabled) continue;
+      if (!spot.rect.Contains(key.row, key.col) || !layout.content.Contains(key.row, key.col) ||
+          !spot.control->enabled)
+        continue;
       InputClickControl(spot.control);
       return;
     }
@@ -165,9 +170,10 @@ bool TerminalBackend::WaitForInput() {
   return true;
 }
 
-CellRect TerminalBackend::ModalBox(int width, int height) const {
+CellRect TerminalBackend::ModalBox(int width, int height) {
   CellRect over = ScreenRect();
-  if (WindowRef front = ActiveNonFloatingWindow()) over = LayOutWindow(front).box;
+  std::vector<WindowLayout> layouts = LayOut();
+  if (!layouts.empty()) over = layouts.back().box;
   CellRect screen = ScreenRect();
   width = std::min(width, screen.width);
   height = std::min(height, screen.height);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class TerminalBackend : public Backend {
   void WindowShown(WindowRef window) override {}
   void WindowChanged(WindowRef window) override {}
   void WindowHidden(WindowRef window) override {}
-  void WindowRemoved(WindowRef window) override {}
+  void WindowRemoved(WindowRef window) override { mScrolls.erase(window); }
   void MenuBarChanged() override {}
   void MenuItemChanged(MenuRef menu, MenuItemIndex item) override {}
   void OpenMenu(size_t index) override { RunMenus(index); }
@@ -29,11 +30,13 @@ class TerminalBackend : public Backend {
   OSStatus RunChooseSession(ChooseSession& session) override;
 
  private:
-  // Takes the terminal on first use; false once it is gone.
+  // False once the terminal is gone.
   bool Ready();
   // Draws everything: menu bar, windows back to front, then the modal boxes.
   void Redraw();
   void DrawMenuBar();
+  // The visible windows on the screen, back first.
+  std::vector<WindowLayout> LayOut();
   void DrawWindow(const WindowLayout& layout, bool front);
 
   void HandleClick(const KeyInput& key);
@@ -44,11 +47,12 @@ class TerminalBackend : public Backend {
   void RunMenus(size_t index);
 
   // A box centred over the front window, or the screen.
-  CellRect ModalBox(int width, int height) const;
+  CellRect ModalBox(int width, int height);
   // Reads one input for a modal session; a resize is redrawn here.
   KeyInput ReadModalInput();
 
   std::vector<std::function<void()>> mOverlays;
+  std::map<WindowRef, int> mScrolls;  // rows each window's content is scrolled
   bool mGone = false;
 };
 
