@@ -41,13 +41,21 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The last character of a UTF-8 text taken off.
-void EraseLastCharacter(std::string& text) {
-  while (!text.empty()) {
-    unsigned char last = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((last & 0xC0) != 0x80) return;
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The offset of the character before or after `at` in a UTF-8 text.
+size_t PreviousCharacter(const std::string& text, size_t at) {
+  while (at > 0 && IsContinuation(text[--at])) {
   }
+  return at;
+}
+
+size_t NextCharacter(const std::string& text, size_t at) {
+  if (at < text.size()) ++at;
+  while (at < text.size() && IsContinuation(text[at])) ++at;
+  return at;
 }
 
 }  // namespace
@@ -178,6 +186,7 @@ bool ChooseSession::TypeAhead(char32_t c, Clock::time_point now) {
 void ChooseSession::OpenPath(const std::string& text) {
   mPathOpen = true;
   mPath = text;
+  mPathCaret = mPath.size();
   mFocus = Part::kPath;
   mTyped.clear();
 }
@@ -185,7 +194,45 @@ void ChooseSession::OpenPath(const std::string& text) {
 void ChooseSession::ClosePath() {
   mPathOpen = false;
   mPath.clear();
+  mPathCaret = 0;
   if (mFocus == Part::kPath) mFocus = Part::kList;
+}
+
+// The keys that edit a line of text.
+static bool EditsLine(const KeyPress& key) {
+  return key.IsText() || key.Is(KeyCode::kLeft) || key.Is(KeyCode::kRight) ||
+         key.Is(KeyCode::kHome) || key.Is(KeyCode::kEnd) || key.Is(KeyCode::kBackspace) ||
+         key.Is(KeyCode::kDelete);
+}
+
+// One of those keys on the typed path, at its caret.
+bool ChooseSession::EditPath(const KeyPress& key) {
+  if (key.IsText()) {
+    std::string character;
+    host::AppendUTF8(character, key.character);
+    mPath.insert(mPathCaret, character);
+    mPathCaret += character.size();
+    return true;
+  }
+  size_t to = mPathCaret;
+  if (key.Is(KeyCode::kLeft) || key.Is(KeyCode::kBackspace)) {
+    to = PreviousCharacter(mPath, mPathCaret);
+  } else if (key.Is(KeyCode::kRight) || key.Is(KeyCode::kDelete)) {
+    to = NextCharacter(mPath, mPathCaret);
+  } else if (key.Is(KeyCode::kHome)) {
+    to = 0;
+  } else {
+    to = mPath.size();
+  }
+  // Nothing before the caret to take or go to, or nothing after it.
+  if (to == mPathCaret) return Refuse();
+  if (key.Is(KeyCode::kBackspace) || key.Is(KeyCode::kDelete)) {
+    size_t from = std::min(to, mPathCaret);
+    mPath.erase(from, std::max(to, mPathCaret) - from);
+    to = from;
+  }
+  mPathCaret = to;
+  return true;
 }
 
 // The typed path, taken from the home folder after '~' and from the shown
@@ -243,15 +290,7 @@ void ChooseSession::ToggleHidden() {
 bool ChooseSession::Key(const KeyPress& key, Clock::time_point now) {
   if (Done()) return false;
   if (mFocus == Part::kPath) {
-    if (key.IsText()) {
-      host::AppendUTF8(mPath, key.character);
-      return true;
-    }
-    if (key.Is(KeyCode::kBackspace)) {
-      if (mPath.empty()) return Refuse();
-      EraseLastCharacter(mPath);
-      return true;
-    }
+    if (EditsLine(key)) return EditPath(key);
     if (key.Is(KeyCode::kReturn)) return GoToPath();
     if (key.Is(KeyCode::kEscape)) {
       ClosePath();

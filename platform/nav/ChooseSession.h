@@ -5,9 +5,11 @@
 //   chooses it; the Choose button chooses the selected item; Backspace and
 //   Alt+Up go to the enclosing folder; typing a name moves to the first
 //   item that starts with it; '/' or '~' starts a typed path, Ctrl+L an
-//   empty one, and Return goes to the folder it names or chooses the shown
-//   item it names; Ctrl+H shows or hides the items whose names start with
-//   '.'; Escape closes the typed path, else cancels.
+//   empty one, edited as a line is (Left, Right, Home and End move its
+//   caret, Backspace and Delete take the character before or at it), and
+//   Return goes to the folder it names or chooses the shown item it names;
+//   Ctrl+H shows or hides the items whose names start with '.'; Escape
+//   closes the typed path, else cancels.
 #pragma once
 
 #include <chrono>
@@ -34,6 +36,9 @@ class ChooseSession {
   size_t Cursor() const { return mCursor; }
   bool PathOpen() const { return mPathOpen; }
   const std::string& PathText() const { return mPath; }
+  // Where the typed path's caret stands: a byte offset into PathText(), at
+  // the start of a character.
+  size_t PathCaret() const { return mPathCaret; }
   bool CanChoose() const { return !mBrowser.selection.empty(); }
   // Counts the listings: it changes whenever the browser has listed a folder
   // anew, so that a view knows to refill itself.
@@ -71,6 +76,7 @@ class ChooseSession {
   bool OpenOrChoose(size_t index);
   bool TypeAhead(char32_t c, Clock::time_point now);
   void OpenPath(const std::string& text);
+  bool EditPath(const KeyPress& key);
   void ClosePath();
   bool GoToPath();
   bool GoUpKey();
@@ -85,6 +91,7 @@ class ChooseSession {
   unsigned mListing = 0;
   bool mPathOpen = false;
   std::string mPath;
+  size_t mPathCaret = 0;
   std::u32string mTyped;
   Clock::time_point mLastTyped{};
 };

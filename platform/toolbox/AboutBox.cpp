@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "toolbox/AlertModel.h"
 #include "toolbox/ApplicationInfo.h"
 #include "toolbox/StandardHandlers.h"
 #include "toolbox/ToolboxText.h"
@@ -28,6 +29,7 @@ void ShowStandardAboutBox() {
   DialogRef alert = nullptr;
   if (message != nullptr &&
       CreateStandardAlert(kAlertNoteAlert, message, explanation, nullptr, &alert) == noErr) {
+    alert->model.about = true;
     DialogItemIndex item = 0;
     RunStandardAlert(alert, nullptr, &item);
   }

@@ -19,7 +19,14 @@ struct AlertModel {
   std::vector<AlertButton> buttons;  // in item order
   DialogItemIndex defaultItem = 1;
   DialogItemIndex cancelItem = 0;  // 0: none
+  // The About box: its message is the application's name, which heads it.
+  bool about = false;
 };
+
+// The indexes in `model.buttons` left to right, as the desktop lays them
+// out: the other button at the far left, then the cancel button, the
+// default one at the right.
+std::vector<size_t> ButtonsLeftToRight(const AlertModel& model);
 
 const char* AlertTypeName(AlertType type);
 

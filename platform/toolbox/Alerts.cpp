@@ -20,6 +20,16 @@ const char* AlertTypeName(AlertType type) {
   return "unknown";
 }
 
+std::vector<size_t> ButtonsLeftToRight(const AlertModel& model) {
+  std::vector<size_t> order;
+  for (DialogItemIndex item :
+       {kAlertStdAlertOtherButton, kAlertStdAlertCancelButton, kAlertStdAlertOKButton}) {
+    for (size_t i = 0; i < model.buttons.size(); ++i)
+      if (model.buttons[i].item == item) order.push_back(i);
+  }
+  return order;
+}
+
 static std::string Text(CFStringRef string) {
   const char* text = CFStringGetCStringPtr(string, kCFStringEncodingUTF8);
   return text == nullptr ? std::string() : std::string(text);

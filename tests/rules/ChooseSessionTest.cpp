@@ -172,6 +172,38 @@ TEST_F(ChooseSessionTest, TypedPathGoesToAFolderOrChoosesAShownItem) {
   EXPECT_EQ(Chosen(), (mApps / "Velmara.app").string());
 }
 
+TEST_F(ChooseSessionTest, TypedPathIsEditedAtItsCaret) {
+  ChooseSession session(mBrowser);
+  std::string apps = mApps.string();
+  Type(session, apps + "/G\u00e9mes");
+  EXPECT_EQ(session.PathCaret(), session.PathText().size());
+  // Left steps over a whole character; typing goes in at the caret.
+  EXPECT_TRUE(Keys(session, {"Left", "Left", "Left"}));
+  EXPECT_EQ(session.PathCaret(), apps.size() + 4);
+  EXPECT_TRUE(Keys(session, {"Backspace"}));
+  Type(session, "a");
+  EXPECT_EQ(session.PathText(), apps + "/Games");
+  EXPECT_EQ(session.PathCaret(), apps.size() + 3);
+  // Delete takes the character at the caret; Home and End go to the ends.
+  EXPECT_TRUE(Keys(session, {"Delete", "Home"}));
+  EXPECT_EQ(session.PathText(), apps + "/Gaes");
+  EXPECT_EQ(session.PathCaret(), 0u);
+  EXPECT_FALSE(Keys(session, {"Left"}));
+  EXPECT_FALSE(Keys(session, {"Backspace"}));
+  EXPECT_TRUE(Keys(session, {"End"}));
+  EXPECT_FALSE(Keys(session, {"Right"}));
+  EXPECT_FALSE(Keys(session, {"Delete"}));
+  EXPECT_EQ(Beeps(), 4);
+  // The list keeps its keys: the focus is still on the path.
+  EXPECT_EQ(session.Focus(), Part::kPath);
+  EXPECT_EQ(Cursor(session), "Games");
+  // The path is gone to as it stands after the edits.
+  EXPECT_TRUE(Keys(session, {"Left", "Left"}));
+  Type(session, "m");
+  EXPECT_TRUE(Keys(session, {"Return"}));
+  EXPECT_EQ(mBrowser.folder, apps + "/Games");
+}
+
 TEST_F(ChooseSessionTest, TypedPathToWhatIsNotShownIsRefused) {
   ChooseSession session(mBrowser);
   EXPECT_TRUE(Keys(session, {"Down"}));

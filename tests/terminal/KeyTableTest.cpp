@@ -142,18 +142,18 @@ Seen Read(const std::string& escaped) {
     if (choose) {
       if (plain[row].find("Folder: ") != std::string::npos)
         seen.folder = After(plain[row], "Folder: ");
+      // The path being typed, with its caret drawn reversed on the
+      // character it stands before, or after the end.
       if (plain[row].find("Go to: ") != std::string::npos) {
-        std::string typed;
+        std::string field;
         bool past = false;
         for (const Run& run : lines[row]) {
-          if (run.reverse) {
-            if (Trim(run.text).empty() && past) seen.focus = "path";
-            break;
-          }
-          typed += run.text;
-          past = typed.find("Go to: ") != std::string::npos;
+          if (past && run.reverse) seen.focus = "path";
+          field += run.text;
+          past = field.find("Go to: ") != std::string::npos;
         }
-        seen.path = After(typed + "\u2502", "Go to: ");
+        seen.path = After(field, "Go to: ");
+        continue;
       }
     }
     for (const Run& run : lines[row]) {

@@ -1,10 +1,12 @@
-// A standard alert as a modal box: its type, message, explanation and
-// buttons in item order, the default one marked; the keys and clicks go to
-// the alert's session, which knows what they do.
+// A standard alert as a modal box titled with the application's name: its
+// kind, message, explanation and buttons in the desktop's order, the default
+// one marked; the keys and clicks go to the alert's session, which knows
+// what they do.
 #include <algorithm>
 
 #include "backends/terminal/TerminalBackend.h"
 #include "toolbox/AlertSession.h"
+#include "toolbox/ApplicationInfo.h"
 #include "toolbox/ToolboxText.h"
 
 namespace {
@@ -28,32 +30,52 @@ struct AlertLayout {
   CellRect closeBox;                                // empty when the close box would do nothing
   std::vector<std::pair<int, std::wstring>> lines;  // row, text
   std::vector<attr_t> lineStyles;
-  std::vector<ButtonSpot> buttons;
+  std::vector<ButtonSpot> buttons;  // left to right
+  std::vector<size_t> items;        // the index in the model's buttons of each
 };
+
+// The widest an alert's text runs before it is wrapped: a readable measure.
+constexpr int kReadableWidth = 56;
 
 }  // namespace
 
 void TerminalBackend::RunAlert(AlertSession& session) {
   const AlertModel& alert = session.Model();
   if (!Ready() || alert.buttons.empty()) return;
+  const std::wstring title = DecodeUtf8(ApplicationName());
 
   auto layOut = [&]() {
     AlertLayout layout;
-    int width = std::min(60, std::max(20, COLS - 2));
-    int inner = width - 4;
-    std::vector<std::pair<std::wstring, attr_t>> text;
-    if (std::wstring badge = TypeBadge(alert.type); !badge.empty()) {
-      text.push_back({badge, A_BOLD});
-      text.push_back({L"", A_NORMAL});
+    // The paragraphs, headed by the alert's kind; the About box is headed by
+    // its message, the application's name.
+    std::vector<std::pair<std::wstring, attr_t>> paragraphs;
+    if (std::wstring badge = alert.about ? L"" : TypeBadge(alert.type); !badge.empty())
+      paragraphs.push_back({badge, A_BOLD});
+    paragraphs.push_back({DecodeUtf8(alert.message), A_BOLD});
+    if (alert.hasExplanation && !alert.explanation.empty())
+      paragraphs.push_back({DecodeUtf8(alert.explanation), A_NORMAL});
+    layout.items = ButtonsLeftToRight(alert);
+    int buttonsWidth = -1;
+    for (size_t index : layout.items) {
+      const AlertButton& button = alert.buttons[index];
+      ButtonSpot spot;
+      spot.label = ButtonLabel(button.title, button.item == alert.defaultItem);
+      buttonsWidth += TextWidth(spot.label) + 1;
+      layout.buttons.push_back(spot);
     }
-    for (auto& line : WrapText(DecodeUtf8(alert.message), inner)) text.push_back({line, A_BOLD});
-    if (alert.hasExplanation && !alert.explanation.empty()) {
-      text.push_back({L"", A_NORMAL});
-      for (auto& line : WrapText(DecodeUtf8(alert.explanation), inner))
-        text.push_back({line, A_NORMAL});
+    // No wider than it needs, and no wider than the screen.
+    int inner = std::max(buttonsWidth, TextWidth(title) + 8);
+    for (const auto& [text, style] : paragraphs)
+      for (const std::wstring& line : WrapText(text, kReadableWidth))
+        inner = std::max(inner, TextWidth(line));
+    inner = std::max(1, std::min(inner, COLS - 4));
+    std::vector<std::pair<std::wstring, attr_t>> text;
+    for (const auto& [paragraph, style] : paragraphs) {
+      if (!text.empty()) text.push_back({L"", A_NORMAL});
+      for (std::wstring& line : WrapText(paragraph, inner)) text.push_back({line, style});
     }
     int height = static_cast<int>(text.size()) + 4;
-    layout.box = ModalBox(width, height);
+    layout.box = ModalBox(inner + 4, height);
     if (session.CanClose()) layout.closeBox = {layout.box.top, layout.box.left + 1, 1, 3};
     // The buttons keep the last inner row; the text is cut above them.
     int buttonRow = layout.box.Bottom() - 2;
@@ -63,14 +85,8 @@ void TerminalBackend::RunAlert(AlertSession& session) {
       layout.lines.push_back({row, text[i].first});
       layout.lineStyles.push_back(text[i].second);
     }
-    int total = -1;
-    for (const AlertButton& button : alert.buttons) {
-      ButtonSpot spot;
-      spot.label = ButtonLabel(button.title, button.item == alert.defaultItem);
-      total += TextWidth(spot.label) + 1;
-      layout.buttons.push_back(spot);
-    }
-    int col = layout.box.Right() - 2 - total;
+    // At the right, in the desktop's order.
+    int col = layout.box.Right() - 2 - buttonsWidth;
     for (ButtonSpot& spot : layout.buttons) {
       spot.rect = {buttonRow, col, 1, TextWidth(spot.label)};
       col += spot.rect.width + 1;
@@ -88,12 +104,21 @@ void TerminalBackend::RunAlert(AlertSession& session) {
     canvas.Frame(layout.box, Style{A_BOLD, 0});
     if (layout.closeBox.width > 0)
       canvas.Text(layout.closeBox.top, layout.closeBox.left, L"[x]", Style{A_BOLD, 0});
+    // Titled with the application's name, as its windows are.
+    if (int room = layout.box.width - 10; room > 0 && !title.empty()) {
+      std::wstring heading = L" " + FitText(title, room) + L" ";
+      canvas.Text(layout.box.top, layout.box.left + (layout.box.width - TextWidth(heading)) / 2,
+                  heading, Style{A_BOLD, 0});
+    }
     Canvas inside(
         {layout.box.top + 1, layout.box.left + 2, layout.box.height - 2, layout.box.width - 4});
     for (size_t i = 0; i < layout.lines.size(); ++i)
       inside.Text(layout.lines[i].first, layout.box.left + 2, layout.lines[i].second,
                   Style{layout.lineStyles[i], 0});
-    DrawButtons(inside, layout.buttons, static_cast<int>(session.Focus()));
+    int focused = -1;
+    for (size_t i = 0; i < layout.items.size(); ++i)
+      if (layout.items[i] == session.Focus()) focused = static_cast<int>(i);
+    DrawButtons(inside, layout.buttons, focused);
   });
 
   while (!session.Done()) {
@@ -105,7 +130,8 @@ void TerminalBackend::RunAlert(AlertSession& session) {
       AlertLayout layout = layOut();
       if (layout.closeBox.Contains(key.row, key.col)) session.Close();
       for (size_t i = 0; i < layout.buttons.size(); ++i)
-        if (layout.buttons[i].rect.Contains(key.row, key.col)) session.Press(alert.buttons[i].item);
+        if (layout.buttons[i].rect.Contains(key.row, key.col))
+          session.Press(alert.buttons[layout.items[i]].item);
     }
   }
   mOverlays.pop_back();

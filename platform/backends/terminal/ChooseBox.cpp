@@ -1,10 +1,12 @@
-// The choose dialog as a modal box over its session: the message, the
-// folder (or the typed path), the listed items and the Cancel and Choose
-// buttons. Every key and click goes to the session, which holds the rules.
+// The choose dialog as a modal box titled with the application's name: the
+// message, the folder, the path being typed, the listed items and the Cancel
+// and Choose buttons. Every key and click goes to the session, which holds
+// the rules.
 #include <algorithm>
 
 #include "backends/terminal/TerminalBackend.h"
 #include "nav/ChooseSession.h"
+#include "toolbox/ApplicationInfo.h"
 #include "toolbox/ToolboxText.h"
 
 namespace {
@@ -15,6 +17,8 @@ struct ChooseLayout {
   CellRect box;
   std::vector<std::wstring> message;
   int folderRow = 0;
+  int pathRow = -1;                 // while a path is typed
+  int hintRow = -1;                 // where there is room for the keys
   CellRect list;                    // the rows inside the list's frame
   std::vector<ButtonSpot> buttons;  // Cancel, Choose
 };
@@ -39,27 +43,54 @@ std::wstring FolderText(const std::string& folder, int width) {
   return L"\u2026" + tail;
 }
 
+// The typed path as a line being edited, in `width` columns: the part that
+// holds the caret, cut at the front (and the back) with an ellipsis, and the
+// caret drawn reversed on the character it stands before, or after the end.
+void DrawPathField(Canvas& canvas, int row, int col, int width, const ChooseSession& session,
+                   bool focused) {
+  if (width < 3) return;
+  std::string text = session.PathText();
+  size_t caret = session.PathCaret();
+  std::wstring after = DecodeUtf8(text.substr(caret));
+  // What stands before the caret keeps room for the caret and one more.
+  int at = canvas.Text(row, col, FolderText(text.substr(0, caret), width - 2), Style{});
+  int caretColumn = col + at;
+  canvas.Text(row, caretColumn, FitText(after, width - at), Style{});
+  if (!focused) return;
+  wchar_t under = after.empty() ? L' ' : after[0];
+  canvas.Put(row, caretColumn, under, Style{A_REVERSE, 0});
+}
+
 }  // namespace
 
 OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
   if (!Ready()) return unimpErr;
   NavBrowser& browser = session.Browser();
   size_t scroll = 0;
+  const std::wstring title = DecodeUtf8(ApplicationName());
 
   auto layOut = [&]() {
     ChooseLayout layout;
-    layout.box = ModalBox(72, std::max(10, LINES - 2));
+    // As tall as the screen below the menu bar allows.
+    layout.box = ModalBox(72, std::max(10, LINES - 1));
     int inner = layout.box.width - 4;
+    // The rows the frames, the folder, the list's frame and the buttons need
+    // come first; the message, the hint and the list share the rest.
+    int spare = layout.box.height - 8 - (session.PathOpen() ? 1 : 0);
     layout.message = WrapText(DecodeUtf8(browser.message), inner);
-    if (layout.message.size() > 2) layout.message.resize(2);
-    int row = layout.box.top + 1;
-    row += static_cast<int>(layout.message.size());
-    layout.folderRow = row;
-    int listTop = row + 2;                     // below the list frame's top edge
-    int listBottom = layout.box.Bottom() - 4;  // above its bottom edge and the buttons
+    size_t messageRows = spare >= 6 ? 2 : spare >= 3 ? 1 : 0;
+    if (layout.message.size() > messageRows) layout.message.resize(messageRows);
+    spare -= static_cast<int>(layout.message.size());
+    bool hint = spare >= 3;
+    int row = layout.box.top + 1 + static_cast<int>(layout.message.size());
+    layout.folderRow = row++;
+    if (session.PathOpen()) layout.pathRow = row++;
+    int listTop = row + 1;  // below the list frame's top edge
+    int buttonRow = layout.box.Bottom() - 2;
+    if (hint) layout.hintRow = buttonRow - 1;
+    int listBottom = buttonRow - 1 - (hint ? 1 : 0);  // the list frame's bottom edge
     layout.list = {listTop, layout.box.left + 3, std::max(1, listBottom - listTop),
                    layout.box.width - 6};
-    int buttonRow = layout.box.Bottom() - 2;
     ButtonSpot cancel, choose;
     cancel.label = ButtonLabel(ToolboxText("Cancel"), false);
     choose.label = ButtonLabel(ToolboxText("Choose"), true);
@@ -68,6 +99,7 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     cancel.rect = {buttonRow, choose.rect.left - 1 - TextWidth(cancel.label), 1,
                    TextWidth(cancel.label)};
     layout.buttons = {cancel, choose};
+    PlaceButtonRow(layout.buttons, {buttonRow, layout.box.left + 2, 1, inner});
     return layout;
   };
 
@@ -87,18 +119,27 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     Canvas canvas(ScreenRect());
     canvas.Fill(layout.box, Style{});
     canvas.Frame(layout.box, Style{A_BOLD, 0});
-    canvas.Text(layout.box.top, layout.box.left + 2,
-                L" " + DecodeUtf8(ToolboxText("Choose")) + L" ", Style{A_BOLD, 0});
-    Canvas inside(
-        {layout.box.top + 1, layout.box.left + 2, layout.box.height - 2, layout.box.width - 4});
-    for (size_t i = 0; i < layout.message.size(); ++i)
-      inside.Text(layout.box.top + 1 + static_cast<int>(i), layout.box.left + 2, layout.message[i],
-                  Style{A_BOLD, 0});
+    if (int room = layout.box.width - 10; room > 0 && !title.empty()) {
+      std::wstring heading = L" " + FitText(title, room) + L" ";
+      canvas.Text(layout.box.top, layout.box.left + (layout.box.width - TextWidth(heading)) / 2,
+                  heading, Style{A_BOLD, 0});
+    }
+    int left = layout.box.left + 2;
     int room = layout.box.width - 4;
+    Canvas inside({layout.box.top + 1, left, layout.box.height - 2, room});
+    for (size_t i = 0; i < layout.message.size(); ++i)
+      inside.Text(layout.box.top + 1 + static_cast<int>(i), left, layout.message[i],
+                  Style{A_BOLD, 0});
     std::wstring label = DecodeUtf8(ToolboxText("Folder:")) + L" ";
-    int used = inside.Text(layout.folderRow, layout.box.left + 2, label, Style{});
-    inside.Text(layout.folderRow, layout.box.left + 2 + used,
-                FolderText(browser.folder, room - used), Style{});
+    int used = inside.Text(layout.folderRow, left, label, Style{});
+    inside.Text(layout.folderRow, left + used, FolderText(browser.folder, room - used), Style{});
+    // The path being typed, under the folder it is taken from.
+    if (layout.pathRow >= 0) {
+      std::wstring prompt = DecodeUtf8(ToolboxText("Go to:")) + L" ";
+      Style style{focus == Part::kPath ? static_cast<attr_t>(A_BOLD) : A_NORMAL, 0};
+      int at = inside.Text(layout.pathRow, left, prompt, style);
+      DrawPathField(inside, layout.pathRow, left + at, room - at, session, focus == Part::kPath);
+    }
     CellRect frame{layout.list.top - 1, layout.list.left - 1, layout.list.height + 2,
                    layout.list.width + 2};
     inside.Frame(frame, Style{focus == Part::kList ? static_cast<attr_t>(A_BOLD) : A_NORMAL, 0});
@@ -120,20 +161,9 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     if (scroll > 0) inside.Put(frame.top, frame.Right() - 2, L'\u2191', Style{A_BOLD, 0});
     if (scroll + static_cast<size_t>(layout.list.height) < browser.items.size())
       inside.Put(frame.Bottom() - 1, frame.Right() - 2, L'\u2193', Style{A_BOLD, 0});
-    // Below the list: the path being typed, with its cursor; else the keys.
-    int hintRow = layout.box.Bottom() - 3;
-    if (session.PathOpen()) {
-      std::wstring prompt = DecodeUtf8(ToolboxText("Go to:")) + L" ";
-      Style style{focus == Part::kPath ? static_cast<attr_t>(A_BOLD) : A_NORMAL, 0};
-      int at = inside.Text(hintRow, layout.box.left + 2, prompt, style);
-      at += inside.Text(hintRow, layout.box.left + 2 + at,
-                        FolderText(session.PathText(), room - at - 1), Style{});
-      if (focus == Part::kPath)
-        inside.Put(hintRow, layout.box.left + 2 + at, L' ', Style{A_REVERSE, 0});
-    } else {
-      inside.Text(hintRow, layout.box.left + 2,
+    if (layout.hintRow >= 0)
+      inside.Text(layout.hintRow, left,
                   FitText(DecodeUtf8(ToolboxText("Choose dialog keys")), room), Style{A_DIM, 0});
-    }
     int focused = focus == Part::kCancel ? 0 : focus == Part::kChoose ? 1 : -1;
     DrawButtons(inside, layout.buttons, focused);
   });
