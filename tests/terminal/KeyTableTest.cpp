@@ -7,6 +7,7 @@
 
 #include "support/HandOffLock.h"
 #include "support/KeyTable.h"
+#include "terminal/ScreenRuns.h"
 #include "terminal/TmuxSession.h"
 
 namespace terminal_test {
@@ -22,68 +23,6 @@ std::string TmuxKey(const std::string& name) {
       {"Return", "Enter"},   {"BackTab", "BTab"},     {"PageUp", "PPage"},
       {"PageDown", "NPage"}, {"Backspace", "BSpace"}, {"Alt+Up", "M-Up"}};
   return keytable::DriverKeyName(name, kNames, "C-", "M-");
-}
-
-// One screen line as runs of text that share their reverse and underline.
-struct Run {
-  std::string text;
-  bool reverse = false;
-  bool underline = false;
-};
-
-std::vector<Run> Runs(const std::string& line) {
-  std::vector<Run> runs;
-  Run current;
-  auto flush = [&] {
-    if (!current.text.empty()) runs.push_back(current);
-    current.text.clear();
-  };
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '\x1b' || i + 1 >= line.size() || line[i + 1] != '[') {
-      current.text += line[i];
-      continue;
-    }
-    size_t end = line.find('m', i);
-    if (end == std::string::npos) break;
-    std::vector<int> codes;
-    std::string list = line.substr(i + 2, end - i - 2);
-    size_t at = 0;
-    while (at <= list.size()) {
-      size_t semicolon = list.find(';', at);
-      std::string part =
-          list.substr(at, semicolon == std::string::npos ? std::string::npos : semicolon - at);
-      codes.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
-      if (semicolon == std::string::npos) break;
-      at = semicolon + 1;
-    }
-    bool reverse = current.reverse, underline = current.underline;
-    for (size_t k = 0; k < codes.size(); ++k) {
-      int code = codes[k];
-      if (code == 38 || code == 48) {  // a colour, with its arguments
-        k += k + 1 < codes.size() && codes[k + 1] == 2 ? 4 : 2;
-        continue;
-      }
-      if (code == 0) reverse = underline = false;
-      if (code == 7) reverse = true;
-      if (code == 27) reverse = false;
-      if (code == 4) underline = true;
-      if (code == 24) underline = false;
-    }
-    if (reverse != current.reverse || underline != current.underline) {
-      flush();
-      current.reverse = reverse;
-      current.underline = underline;
-    }
-    i = end;
-  }
-  flush();
-  return runs;
-}
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
 bool IsButton(const std::string& text) {
@@ -111,19 +50,19 @@ std::string After(const std::string& plain, const std::string& label) {
 
 Seen Read(const std::string& escaped) {
   Seen seen;
-  std::vector<std::vector<Run>> lines;
+  std::vector<std::vector<StyledRun>> lines;
   std::vector<std::string> plain;
   std::istringstream input(escaped);
   for (std::string line; std::getline(input, line);) {
-    lines.push_back(Runs(line));
+    lines.push_back(StyledRuns(line));
     std::string text;
-    for (const Run& run : lines.back()) text += run.text;
+    for (const StyledRun& run : lines.back()) text += run.text;
     plain.push_back(text);
     seen.text += text + "\n";
   }
   // An open menu's title stands out of the reversed menu bar.
   if (!lines.empty()) {
-    for (const Run& run : lines[0]) {
+    for (const StyledRun& run : lines[0]) {
       if (!run.reverse && !Trim(run.text).empty()) {
         seen.front = Front::kMenu;
         seen.menu = Trim(run.text);
@@ -147,7 +86,7 @@ Seen Read(const std::string& escaped) {
       if (plain[row].find("Go to: ") != std::string::npos) {
         std::string field;
         bool past = false;
-        for (const Run& run : lines[row]) {
+        for (const StyledRun& run : lines[row]) {
           if (past && run.reverse) seen.focus = "path";
           field += run.text;
           past = field.find("Go to: ") != std::string::npos;
@@ -156,7 +95,7 @@ Seen Read(const std::string& escaped) {
         continue;
       }
     }
-    for (const Run& run : lines[row]) {
+    for (const StyledRun& run : lines[row]) {
       if (!run.reverse && !run.underline) continue;
       if (Trim(run.text).empty()) continue;
       if (IsButton(run.text)) {

@@ -10,118 +10,10 @@
 #include <sstream>
 #include <thread>
 
-#include "terminal/TmuxSession.h"
+#include "terminal/TerminalFixture.h"
 
 namespace terminal_test {
 namespace {
-
-const std::string kExecutable = std::string(UPDATE_BUNDLE) + "/Contents/MacOS/Update";
-
-// Columns a UTF-8 line takes on the screen.
-int DisplayWidth(const std::string& line) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  std::vector<wchar_t> wide(line.size() + 1);
-  size_t count = mbstowcs(wide.data(), line.c_str(), wide.size());
-  if (count == static_cast<size_t>(-1)) return -1;
-  return wcswidth(wide.data(), count);
-}
-
-std::set<std::string> Words(const std::string& text) {
-  std::set<std::string> words;
-  std::string word;
-  for (char c : text + " ") {
-    if (c == ' ' || c == '\n' || c == ';' || c == '\t') {
-      if (!word.empty()) words.insert(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  return words;
-}
-
-class TerminalFrontEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(std::string(UPDATE_BUNDLE) + "/Contents/PlugIns/libterminalbackend.so"));
-    ASSERT_TRUE(mSession.Start());
-    // The opener records what it is asked to open.
-    WriteFile(Scratch() / "opener",
-              "#!/bin/sh\nprintf '%s' \"$1\" > '" + (Scratch() / "opened").string() + "'\n");
-    fs::permissions(Scratch() / "opener", fs::perms::owner_all);
-    fs::create_directories(Scratch() / "Applications");
-  }
-
-  fs::path Scratch() const { return mSession.Scratch(); }
-
-  // A game bundle the updater can be pointed at.
-  void MakeGame() {
-    fs::path app = Scratch() / "Applications/Velmara.app";
-    WriteFile(app / "Contents/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-              "<key>CFBundlePackageType</key><string>APPL</string>\n"
-              "<key>CFBundleSignature</key><string>Vlmr</string>\n"
-              "<key>CFBundleVersion</key><string>1.0.5</string>\n"
-              "<key>CFBundleExecutable</key><string>Velmara</string>\n"
-              "</dict></plist>\n");
-    fs::create_directories(app / "Contents/MacOS");
-    WriteFile(app / "Contents/Resources/GameData/world.dat", "level 1\n");
-  }
-
-  // Types the command that runs the updater in the pane's shell; when it ends
-  // its status and the terminal's modes are written down.
-  void Launch(const std::string& environment = "") {
-    // The list runs in a subshell that survives the updater's Ctrl-C (a
-    // handler, unlike an ignored signal, is not passed on to the updater).
-    std::string command =
-        "(trap : INT; env -u DISPLAY -u WAYLAND_DISPLAY TOOLBOX_BACKEND=terminal LANG=C.UTF-8 "
-        "TOOLBOX_OPEN=" +
-        Quote((Scratch() / "opener").string()) +
-        " TOOLBOX_APPLICATIONS=" + Quote((Scratch() / "Applications").string()) + " " +
-        environment + " sh -c 'echo $$ > pid; exec \"$0\"' " + Quote(kExecutable) +
-        "; echo $? > status; stty -a > modes; echo > finished)";
-    mSession.SendText(command);
-    mSession.SendKeys("Enter");
-  }
-
-  bool WaitForEnd() { return mSession.WaitForFile(Scratch() / "finished"); }
-  int ExitStatus() { return std::stoi(ReadFile(Scratch() / "status")); }
-  pid_t UpdaterPid() {
-    EXPECT_TRUE(mSession.WaitForFile(Scratch() / "pid"));
-    return static_cast<pid_t>(std::stol(ReadFile(Scratch() / "pid")));
-  }
-
-  // After the end: the modes are the shell's again and the shell has the screen.
-  void ExpectTerminalGivenBack() {
-    std::set<std::string> modes = Words(ReadFile(Scratch() / "modes"));
-    for (const char* mode : {"echo", "icanon", "isig", "ixon", "icrnl", "opost"}) {
-      EXPECT_TRUE(modes.count(mode)) << mode << " is off after the updater ended";
-    }
-    EXPECT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
-      std::string trimmed = screen.substr(0, screen.find_last_not_of(" \n") + 1);
-      return trimmed.size() >= std::strlen(kPrompt) &&
-             trimmed.compare(trimmed.size() - std::strlen(kPrompt), std::string::npos, kPrompt) ==
-                 0 &&
-             screen.find("Locate Velmara") == std::string::npos;
-    })) << mSession.Screen();
-  }
-
-  void WaitForMainWindow() {
-    ASSERT_TRUE(mSession.WaitForText("[[ Locate Velmara ]]")) << mSession.Screen();
-    WaitUntilReadingKeys();
-  }
-
-  // The window is drawn just before the updater reads a key; a key sent in
-  // between, while the machine is busy, may meet the terminal still being set
-  // up. Wait until the process sleeps in a read or poll of its terminal.
-  void WaitUntilReadingKeys() {
-    pid_t pid = UpdaterPid();
-    WaitUntil([&] { return SleepsReading(pid); });
-  }
-
-  TmuxSession mSession;
-};
 
 TEST_F(TerminalFrontEnd, ShowsTheMainWindowAndQuitsFromItsButton) {
   Launch();
@@ -364,39 +256,6 @@ TEST_F(TerminalFrontEnd, CancellingTheChooseDialogKeepsTheWindow) {
   ExpectTerminalGivenBack();
 }
 
-// A click as an xterm-style terminal reports it: a press and a release at a
-// cell, 1-based, each coordinate offset by 32.
-void Click(const TmuxSession& session, int row, int col) {
-  char hex[128];
-  std::snprintf(hex, sizeof hex, "1b 5b 4d 20 %02x %02x 1b 5b 4d 23 %02x %02x", col + 33, row + 33,
-                col + 33, row + 33);
-  session.Tmux("send-keys -t main -H " + std::string(hex));
-}
-
-// The same click as xterm's descriptions ask for it (SGR): "ESC [ < 0 ; col ;
-// row M" for the press and "... m" for the release, 1-based.
-void SgrClick(const TmuxSession& session, int row, int col) {
-  std::string report = ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1);
-  std::string hex;
-  for (char c : "\033[<0" + report + "M\033[<0" + report + "m") {
-    char byte[4];
-    std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(c));
-    hex += byte;
-  }
-  session.Tmux("send-keys -t main -H " + hex);
-}
-
-// Where a text starts on the screen, in cells; row -1 when it is not there.
-std::pair<int, int> Locate(const TmuxSession& session, const std::string& text) {
-  std::vector<std::string> lines = session.ScreenLines();
-  for (size_t row = 0; row < lines.size(); ++row) {
-    size_t at = lines[row].find(text);
-    if (at != std::string::npos)
-      return {static_cast<int>(row), DisplayWidth(lines[row].substr(0, at))};
-  }
-  return {-1, -1};
-}
-
 TEST_F(TerminalFrontEnd, MouseOpensMenusAndPressesButtons) {
   Launch("TERM=tmux-256color");
   WaitForMainWindow();
@@ -437,63 +296,6 @@ TEST_F(TerminalFrontEnd, SgrMouseReportsAndBrokenOnes) {
   EXPECT_EQ(ExitStatus(), 0);
   ExpectTerminalGivenBack();
 }
-
-struct ColourCase {
-  const char* name;
-  const char* environment;
-  const char* expected;  // in the image's row, as capture-pane -e writes it
-  const char* absent;
-};
-
-void PrintTo(const ColourCase& value, std::ostream* out) {
-  *out << value.name;
-}
-
-class TerminalColours : public TerminalFrontEnd, public ::testing::WithParamInterface<ColourCase> {
- protected:
-  // A direct-colour variant of the terminal's entry, as ncurses-term has one.
-  void MakeDirectColourEntry() {
-    fs::path source = Scratch() / "tmux-direct.src";
-    WriteFile(source,
-              "tmux-direct|tmux with direct colour,\n"
-              "\tcolors#0x1000000, pairs#0x10000, RGB,\n"
-              "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
-              "%p1%{255}%&%d%;m,\n"
-              "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
-              "%p1%{255}%&%d%;m,\n"
-              "\tuse=tmux-256color,\n");
-    int status = 0;
-    terminal_test::Run(
-        "tic -x -o " + Quote((Scratch() / "terminfo").string()) + " " + Quote(source.string()),
-        &status);
-    ASSERT_EQ(status, 0);
-  }
-};
-
-TEST_P(TerminalColours, SplashUsesWhatTheTerminalHas) {
-  MakeDirectColourEntry();
-  Launch(GetParam().environment);
-  WaitForMainWindow();
-  std::string screen = mSession.Tmux("capture-pane -p -e -t main");
-  std::istringstream lines(screen);
-  std::string row;
-  for (int i = 0; i <= 5; ++i) std::getline(lines, row);  // the splash's second row
-  EXPECT_NE(row.find(GetParam().expected), std::string::npos) << row;
-  EXPECT_EQ(row.find(GetParam().absent), std::string::npos) << row;
-  mSession.SendKeys("C-q");
-  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Modes, TerminalColours,
-    ::testing::Values(ColourCase{"TrueColour",
-                                 "TERMINFO_DIRS=terminfo: TERM=tmux-256color COLORTERM=truecolor",
-                                 "[38;2;", "[38;5;"},
-                      ColourCase{"Palette256", "TERM=tmux-256color COLORTERM=", "[38;5;", "[38;2;"},
-                      ColourCase{"EightColours", "TERM=xterm COLORTERM=", "\u2580", "[38;"},
-                      // Without colours the picture's place is a plain frame.
-                      ColourCase{"NoColours", "TERM=xterm-mono COLORTERM=", "\u2502", "\u2580"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalFrontEnd, LongListsScrollToTheCursor) {
   MakeGame();

@@ -135,9 +135,9 @@ const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 
 
 // How a palette mixes: a pair of colours far apart costs in proportion to
 // their distance (a pattern of two near colours reads as the colour, one of
-// far colours as noise); and a colour's chroma is raised before it is
-// matched, or a desaturated navy finds its nearest mix in the greys, the
-// palettes' colours lying far from it.
+// far colours as noise); and a colour the palette lacks has its chroma
+// raised before it is matched, up to this much, or a desaturated navy finds
+// its nearest mix in the greys, the palette's blues lying far from it.
 struct Tuning {
   float spreadPenalty;
   float chromaBoost;
@@ -165,8 +165,16 @@ using Plan = std::array<int, kTile>;
 
 Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
   OkLab goal = ToOkLab(rgb);
-  goal.a *= tuning.chromaBoost;
-  goal.b *= tuning.chromaBoost;
+  // The chroma is raised only as far as the palette lacks the colour: one it
+  // has, or nearly has, is matched as it is.
+  float nearest = 1;
+  palette.ForEachNear(rgb, [&](size_t index) {
+    nearest = std::min(nearest, SquaredDistance(goal, palette.colours[index]));
+  });
+  float lack = std::clamp((std::sqrt(nearest) - 0.01f) / 0.03f, 0.0f, 1.0f);
+  float boost = 1 + (tuning.chromaBoost - 1) * lack;
+  goal.a *= boost;
+  goal.b *= boost;
   LinearRGB light = OkLabToLinear(goal);
   // The mixes worth trying are among the colours nearest to it.
   constexpr size_t kNear = 6;
