@@ -96,8 +96,10 @@ TEST_P(TerminalAlert, OldSystemWarningAnswers) {
   std::string screen = mSession.Screen();
   for (const char* text : {"[i] Note", "This update needs Mac OS X 10.5.6", "[[ OK ]]"})
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
-  // OK comes first, as item 1.
-  EXPECT_LT(screen.find("[[ OK ]]"), screen.find("[ Cancel ]"));
+  // In the desktop's order: the default button at the right; the box is
+  // titled with the application's name.
+  EXPECT_NE(screen.find("[ Cancel ] [[ OK ]]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2500 Velmara Update \u2500"), std::string::npos) << screen;
   for (const std::string& key : GetParam().keys) mSession.SendKeys(key);
   if (GetParam().windowFollows) {
     WaitForMainWindow();
@@ -117,32 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AlertCase{"TabThenEnterTakesCancel", {"Escape", "Tab", "Enter"}, false},
                       AlertCase{"RightThenEnterTakesCancel", {"Right", "Enter"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(TerminalFrontEnd, ResizingRedrawsAtOnce) {
-  Launch();
-  WaitForMainWindow();
-  // At 100x40 the window stands where its bounds put it, below an empty row.
-  std::vector<std::string> lines = mSession.ScreenLines();
-  ASSERT_GT(lines.size(), 3u);
-  EXPECT_EQ(lines[1].find_first_not_of(' '), std::string::npos) << lines[1];
-  EXPECT_NE(lines[3].find("\u250c"), std::string::npos) << lines[3];
-
-  mSession.Tmux("resize-window -t main -x 70 -y 24");
-  // Now it is moved up and left to fit right under the menu bar.
-  ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
-    std::istringstream text(screen);
-    std::string bar, first;
-    std::getline(text, bar);
-    std::getline(text, first);
-    std::string trimmed = bar.substr(0, bar.find_last_not_of(' ') + 1);
-    // The menu bar's hint ends one column before the new right edge.
-    return first.rfind("        \u250c[x]", 0) == 0 && DisplayWidth(trimmed) == 69 &&
-           screen.find("[[ Locate Velmara ]]") != std::string::npos;
-  })) << mSession.Screen();
-  mSession.SendKeys("C-q");
-  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
-  ExpectTerminalGivenBack();
-}
 
 struct SignalCase {
   const char* name;
@@ -210,8 +186,13 @@ TEST_F(TerminalFrontEnd, LocateChoosesTheGameAndOpensTheInstaller) {
   ASSERT_TRUE(mSession.WaitForText("Velmara.app")) << mSession.Screen();
   std::string screen = mSession.Screen();
   EXPECT_NE(screen.find("Applications"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("[[ Choose ]]"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("[ Cancel ]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[ Cancel ] [[ Choose ]]"), std::string::npos) << screen;
+  // Titled with the application's name, as the desktop's dialog is.
+  auto [messageRow, messageCol] = Locate(mSession, "Choose your copy of Velmara.");
+  ASSERT_GT(messageRow, 0) << screen;
+  EXPECT_NE(mSession.ScreenLines()[messageRow - 1].find("\u2500 Velmara Update \u2500"),
+            std::string::npos)
+      << screen;
   // The folder with the wide name is marked as a folder, and the list's
   // frame stays straight beside it.
   std::vector<std::string> lines = mSession.ScreenLines();

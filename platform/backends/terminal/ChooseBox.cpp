@@ -72,7 +72,7 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
   auto layOut = [&]() {
     ChooseLayout layout;
     // As tall as the screen below the menu bar allows.
-    layout.box = ModalBox(72, std::max(10, LINES - 1));
+    layout.box = ModalBox(72, std::max(7, LINES - 1));
     int inner = layout.box.width - 4;
     // The rows the frames, the folder, the list's frame and the buttons need
     // come first; the message, the hint and the list share the rest.
