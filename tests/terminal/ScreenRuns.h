@@ -98,6 +98,40 @@ inline std::vector<StyledRun> StyledRuns(const std::string& line) {
   return runs;
 }
 
+// One cell of a line: its character and the attributes it is drawn with.
+struct ScreenCell {
+  std::string glyph;  // UTF-8
+  const StyledRun* run;
+};
+
+inline std::vector<ScreenCell> CellsOf(const std::vector<StyledRun>& runs) {
+  std::vector<ScreenCell> cells;
+  for (const StyledRun& run : runs) {
+    for (size_t i = 0; i < run.text.size();) {
+      unsigned char lead = static_cast<unsigned char>(run.text[i]);
+      size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      cells.push_back({run.text.substr(i, length), &run});
+      i += length;
+    }
+  }
+  return cells;
+}
+
+// A cell of a picture: a half or full block, or a blank in a colour.
+inline bool IsPictureCell(const ScreenCell& cell) {
+  return cell.glyph == "\u2580" || cell.glyph == "\u2584" || cell.glyph == "\u2588" ||
+         (cell.glyph == " " && cell.run->background.kind != Colour::kDefault);
+}
+
+// The colours of a picture cell's upper and lower halves.
+inline std::pair<Colour, Colour> Halves(const ScreenCell& cell) {
+  const StyledRun& run = *cell.run;
+  if (cell.glyph == "\u2580") return {run.foreground, run.background};
+  if (cell.glyph == "\u2584") return {run.background, run.foreground};
+  if (cell.glyph == "\u2588") return {run.foreground, run.foreground};
+  return {run.background, run.background};
+}
+
 inline std::string Trim(const std::string& text) {
   size_t begin = text.find_first_not_of(' ');
   if (begin == std::string::npos) return "";

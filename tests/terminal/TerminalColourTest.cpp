@@ -63,10 +63,16 @@ TEST_P(TerminalColours, SplashUsesWhatTheTerminalHasAndItsSkyStaysNavy) {
   MakeDirectColourEntry();
   Launch(test.environment);
   WaitForMainWindow();
-  std::vector<std::vector<StyledRun>> splash;
-  std::istringstream lines(mSession.Tmux("capture-pane -p -e -t main"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("\u2580") != std::string::npos) splash.push_back(StyledRuns(line));
+  // The picture's cells, row by row, with the runs they are drawn in.
+  std::vector<std::vector<StyledRun>> lines;
+  std::istringstream capture(mSession.Tmux("capture-pane -p -e -t main"));
+  for (std::string line; std::getline(capture, line);) lines.push_back(StyledRuns(line));
+  std::vector<std::vector<ScreenCell>> splash;
+  for (const auto& runs : lines) {
+    std::vector<ScreenCell> picture;
+    for (const ScreenCell& cell : CellsOf(runs))
+      if (IsPictureCell(cell)) picture.push_back(cell);
+    if (!picture.empty()) splash.push_back(picture);
   }
   mSession.SendKeys("C-q");
   ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
@@ -76,12 +82,12 @@ TEST_P(TerminalColours, SplashUsesWhatTheTerminalHasAndItsSkyStaysNavy) {
     return;
   }
   ASSERT_EQ(splash.size(), 9u) << mSession.Screen();
-  // Every cell of the picture in the kind of colour the terminal has: the
-  // top half in the foreground, the lower in the background.
+  // Every half of every cell in the kind of colour the terminal has.
   for (const auto& row : splash) {
-    for (const StyledRun& run : row) {
-      if (run.text.find("\u2580") == std::string::npos) continue;
-      for (const Colour& colour : {run.foreground, run.background}) {
+    EXPECT_EQ(row.size(), 55u);
+    for (const ScreenCell& cell : row) {
+      auto [upper, lower] = Halves(cell);
+      for (const Colour& colour : {upper, lower}) {
         EXPECT_EQ(colour.kind, test.kind) << colour.value;
         if (test.palette == ColourMode::kEight) {
           EXPECT_LT(colour.value, 8u);
@@ -92,22 +98,20 @@ TEST_P(TerminalColours, SplashUsesWhatTheTerminalHasAndItsSkyStaysNavy) {
     }
   }
   // The sky's first row, averaged as light mixes: blue above red and green.
-  double red = 0, green = 0, blue = 0, cells = 0;
-  for (const StyledRun& run : splash.front()) {
-    size_t count = 0;
-    for (size_t at = 0; (at = run.text.find("\u2580", at)) != std::string::npos; at += 3) ++count;
-    for (const Colour& colour : {run.foreground, run.background}) {
+  double red = 0, green = 0, blue = 0, halves = 0;
+  for (const ScreenCell& cell : splash.front()) {
+    auto [upper, lower] = Halves(cell);
+    for (const Colour& colour : {upper, lower}) {
       uint32_t rgb = Shown(colour);
-      red += std::pow(((rgb >> 16) & 0xff) / 255.0, 2.2) * count;
-      green += std::pow(((rgb >> 8) & 0xff) / 255.0, 2.2) * count;
-      blue += std::pow((rgb & 0xff) / 255.0, 2.2) * count;
-      cells += count;
+      red += std::pow(((rgb >> 16) & 0xff) / 255.0, 2.2);
+      green += std::pow(((rgb >> 8) & 0xff) / 255.0, 2.2);
+      blue += std::pow((rgb & 0xff) / 255.0, 2.2);
+      ++halves;
     }
   }
-  ASSERT_GT(cells, 0);
-  EXPECT_GT(blue / cells, 1.5 * std::max(red, green) / cells)
-      << "red " << red / cells << " green " << green / cells << " blue " << blue / cells;
-  EXPECT_GT(blue / cells, 0.02);
+  EXPECT_GT(blue / halves, 1.5 * std::max(red, green) / halves)
+      << "red " << red / halves << " green " << green / halves << " blue " << blue / halves;
+  EXPECT_GT(blue / halves, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(

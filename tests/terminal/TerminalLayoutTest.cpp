@@ -14,21 +14,6 @@ const char* kInfo =
     "This updater applies the patch Velm 1.0.6 to Velmara. Press Locate and choose your copy of "
     "the game; the installer then does the rest.";
 
-// A line as its characters, one a cell (the texts here have no wide ones).
-std::vector<std::string> Cells(const std::string& line) {
-  std::vector<std::string> cells;
-  for (size_t i = 0; i < line.size();) {
-    size_t length = 1;
-    unsigned char lead = static_cast<unsigned char>(line[i]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
-    cells.push_back(line.substr(i, length));
-    i += length;
-  }
-  return cells;
-}
-
 // The window's frame on the screen, and what it holds.
 struct Shown {
   int top = -1, left = -1, bottom = -1, right = -1;
@@ -47,24 +32,29 @@ std::string Collapsed(const std::string& text) {
   return Trim(out);
 }
 
-Shown ReadWindow(const std::vector<std::string>& lines) {
+// From the screen as capture-pane -e writes it (the texts here have no wide
+// characters: a character is a cell).
+Shown ReadWindow(const std::string& escaped) {
   Shown shown;
-  std::vector<std::vector<std::string>> screen;
-  for (const std::string& line : lines) screen.push_back(Cells(line));
+  std::vector<std::vector<StyledRun>> runs;
+  std::vector<std::vector<ScreenCell>> screen;
+  std::istringstream lines(escaped);
+  for (std::string line; std::getline(lines, line);) runs.push_back(StyledRuns(line));
+  for (const auto& line : runs) screen.push_back(CellsOf(line));
   for (size_t row = 1; row < screen.size() && shown.top < 0; ++row) {
     for (size_t col = 0; col < screen[row].size(); ++col) {
-      if (screen[row][col] != "\u250c") continue;
+      if (screen[row][col].glyph != "\u250c") continue;
       shown.top = static_cast<int>(row);
       shown.left = static_cast<int>(col);
       for (size_t end = col + 1; end < screen[row].size(); ++end)
-        if (screen[row][end] == "\u2510") shown.right = static_cast<int>(end);
+        if (screen[row][end].glyph == "\u2510") shown.right = static_cast<int>(end);
       break;
     }
   }
   if (shown.top < 0 || shown.right < 0) return Shown{};
   for (size_t row = shown.top + 1; row < screen.size(); ++row) {
     const auto& cells = screen[row];
-    if (static_cast<int>(cells.size()) > shown.left && cells[shown.left] == "\u2514") {
+    if (static_cast<int>(cells.size()) > shown.left && cells[shown.left].glyph == "\u2514") {
       shown.bottom = static_cast<int>(row);
       break;
     }
@@ -72,11 +62,12 @@ Shown ReadWindow(const std::vector<std::string>& lines) {
     int picture = 0;
     for (int col = shown.left + 1; col < shown.right && col < static_cast<int>(cells.size());
          ++col) {
-      picture += cells[col] == "\u2580";
-      inside += cells[col] == "\u2580" ? " " : cells[col];
+      bool inPicture = IsPictureCell(cells[col]);
+      picture += inPicture;
+      inside += inPicture ? " " : cells[col].glyph;
     }
     if (shown.right < static_cast<int>(cells.size()) &&
-        (cells[shown.right] == "\u2191" || cells[shown.right] == "\u2193"))
+        (cells[shown.right].glyph == "\u2191" || cells[shown.right].glyph == "\u2193"))
       shown.arrows = true;
     if (picture > 0) {
       if (shown.pictureRows++ == 0) shown.pictureWidth = picture;
@@ -122,9 +113,9 @@ TEST_P(TerminalSizes, MainWindowAndChooseDialogFitTheScreen) {
                 std::to_string(test.height));
   Launch();
   WaitForMainWindow();
-  std::vector<std::string> lines = mSession.ScreenLines();
   std::string screen = mSession.Screen();
-  Shown shown = ReadWindow(lines);
+  std::string escaped = mSession.Tmux("capture-pane -p -e -t main");
+  Shown shown = ReadWindow(escaped);
   ASSERT_GE(shown.bottom, 0) << screen;
 
   // Centred below the menu bar, to a cell.
@@ -159,7 +150,6 @@ TEST_P(TerminalSizes, MainWindowAndChooseDialogFitTheScreen) {
   }
 
   // The focused button is on the screen, also after the focus moves.
-  std::string escaped = mSession.Tmux("capture-pane -p -e -t main");
   EXPECT_EQ(ReversedButtons(escaped), std::vector<std::string>{"[[ Locate Velmara ]]"}) << screen;
   mSession.SendKeys("BTab");
   WaitUntilReadingKeys();
@@ -204,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TerminalFrontEnd, ResizingRedrawsAtOnceCentredInTheNewSize) {
   Launch();
   WaitForMainWindow();
-  auto centred = [](const std::string& screen, int width, int height) {
+  auto centred = [&](const std::string& screen, int width, int height) {
     std::vector<std::string> lines;
     std::istringstream text(screen);
     for (std::string line; std::getline(text, line);) lines.push_back(line);
-    Shown shown = ReadWindow(lines);
+    Shown shown = ReadWindow(mSession.Tmux("capture-pane -p -e -t main"));
     // The menu bar's hint ends one column before the right edge.
     std::string bar = lines.empty() ? "" : lines[0].substr(0, lines[0].find_last_not_of(' ') + 1);
     return shown.bottom > 0 && DisplayWidth(bar) == width - 1 &&

@@ -11,12 +11,50 @@
 
 namespace {
 
-// An image sampled at one size in cells: the colour pair of each cell.
+// One cell of a picture: a block character (or a blank) and its colours.
+struct PictureCell {
+  wchar_t glyph;
+  int pair;
+};
+
+// An image sampled at one size in cells.
 struct Sampling {
-  std::vector<int> pairs;  // row after row
-  unsigned generation = 0;  // of the colour pairs
+  std::vector<PictureCell> cells;  // row after row
+  unsigned generation = 0;         // of the colour pairs
   bool drawn = false;
 };
+
+constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L'\u2588';
+
+// A row of cells, each two colours, upper and lower. A cell is drawn in the
+// colours of the cell before it where it can: as the upper half block over
+// the background or as the lower one, and a cell of one colour as a full
+// block or a blank; the terminal is sent colours only where they change.
+void PlaceRow(const int* upper, const int* lower, int columns, PictureCell* out) {
+  int foreground = -2, background = -2;  // none yet
+  for (int col = 0; col < columns; ++col) {
+    int top = upper[col], bottom = lower[col];
+    wchar_t glyph = kUpperHalf;
+    if (top == bottom) {
+      if (top == background) {
+        glyph = L' ';
+      } else {
+        glyph = kFullBlock;
+        foreground = top;
+        if (background == -2) background = top;
+      }
+    } else if ((bottom != foreground) + (top != background) <
+               (top != foreground) + (bottom != background)) {
+      glyph = kLowerHalf;
+      foreground = bottom;
+      background = top;
+    } else {
+      foreground = top;
+      background = bottom;
+    }
+    out[col] = {glyph, ColourPair(foreground, background)};
+  }
+}
 
 // Keyed by the image, which is retained while cached so that its address
 // cannot be taken by another.
@@ -34,29 +72,34 @@ const UInt8* PixelsFor(CGImageRef image, int columns, int halfRows, size_t* widt
   return imaging::ImageRGBA(image);
 }
 
-// The average colour of a block of pixels, over black where transparent.
+// The average colour of a block of pixels, over black where transparent: of
+// at most four by four of them, spread over the block, which a picture in
+// cells cannot tell from all of them.
 uint32_t Average(const UInt8* pixels, size_t width, size_t x0, size_t x1, size_t y0, size_t y1) {
+  constexpr size_t kMost = 4;
+  size_t stepX = std::max<size_t>(1, (x1 - x0) / kMost), stepY = std::max<size_t>(1, (y1 - y0) / kMost);
   uint64_t red = 0, green = 0, blue = 0, count = 0;
-  for (size_t y = y0; y < y1; ++y) {
+  for (size_t y = y0 + (y1 - y0 - 1) % stepY / 2; y < y1; y += stepY) {
     const UInt8* row = pixels + y * width * 4;
-    for (size_t x = x0; x < x1; ++x) {
+    for (size_t x = x0 + (x1 - x0 - 1) % stepX / 2; x < x1; x += stepX) {
       const UInt8* p = row + x * 4;
-      red += p[0] * p[3] / 255;
-      green += p[1] * p[3] / 255;
-      blue += p[2] * p[3] / 255;
+      red += p[0] * p[3];
+      green += p[1] * p[3];
+      blue += p[2] * p[3];
       ++count;
     }
   }
-  if (count == 0) return 0;
-  return static_cast<uint32_t>(red / count) << 16 | static_cast<uint32_t>(green / count) << 8 |
-         static_cast<uint32_t>(blue / count);
+  uint64_t weight = count * 255;
+  if (weight == 0) return 0;
+  return static_cast<uint32_t>(red / weight) << 16 | static_cast<uint32_t>(green / weight) << 8 |
+         static_cast<uint32_t>(blue / weight);
 }
 
 const Sampling* Sample(CGImageRef image, int columns, int rows) {
   auto& samplings = Cache()[image];
   if (samplings.empty()) CGImageRetain(image);
   Sampling& sampling = samplings[{columns, rows}];
-  if (sampling.pairs.empty() || sampling.generation != ColourPairGeneration()) {
+  if (sampling.cells.empty() || sampling.generation != ColourPairGeneration()) {
     sampling.generation = ColourPairGeneration();
     size_t halfRows = static_cast<size_t>(rows) * 2;
     size_t width = 0, height = 0;
@@ -75,11 +118,11 @@ const Sampling* Sample(CGImageRef image, int columns, int rows) {
                           static_cast<int>(col), static_cast<int>(half));
       }
     }
-    sampling.pairs.assign(static_cast<size_t>(columns) * rows, 0);
-    for (size_t row = 0; row < static_cast<size_t>(rows); ++row)
-      for (size_t col = 0; col < static_cast<size_t>(columns); ++col)
-        sampling.pairs[row * columns + col] =
-            ColourPair(colours[row * 2 * columns + col], colours[(row * 2 + 1) * columns + col]);
+    sampling.cells.resize(static_cast<size_t>(columns) * rows);
+    for (size_t row = 0; row < static_cast<size_t>(rows); ++row) {
+      const int* upper = colours.data() + row * 2 * columns;
+      PlaceRow(upper, upper + columns, columns, sampling.cells.data() + row * columns);
+    }
   }
   sampling.drawn = true;
   return &sampling;
@@ -96,10 +139,12 @@ void DrawImage(Canvas& canvas, const CellRect& picture, const CellRect& view, CG
     return;
   }
   const Sampling* sampling = Sample(image, picture.width, picture.height);
-  for (int row = 0; row < picture.height; ++row)
-    for (int col = 0; col < picture.width; ++col)
-      inside.Put(picture.top + row, picture.left + col, L'\u2580',
-                 Style{A_NORMAL, sampling->pairs[static_cast<size_t>(row * picture.width + col)]});
+  for (int row = 0; row < picture.height; ++row) {
+    for (int col = 0; col < picture.width; ++col) {
+      const PictureCell& cell = sampling->cells[static_cast<size_t>(row * picture.width + col)];
+      inside.Put(picture.top + row, picture.left + col, cell.glyph, Style{A_NORMAL, cell.pair});
+    }
+  }
 }
 
 void ForgetUndrawnImages() {

@@ -1,5 +1,6 @@
-// Pictures in half-block characters: each cell shows two pixels of the
-// picture, the upper as the foreground of '▀', the lower as its background.
+// Pictures in block characters: each cell shows two pixels of the picture,
+// the upper and the lower half ('▀' or '▄' over a background, '█' where the
+// two are one colour).
 #pragma once
 
 #include <Carbon/Carbon.h>

@@ -8,6 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+float SquaredDistance(const OkLab& x, const OkLab& y) {
+  float dL = x.L - y.L, da = x.a - y.a, db = x.b - y.b;
+  return dL * dL + da * da + db * db;
+}
+
 namespace {
 
 // The first sixteen colours as xterm shows them by default.
@@ -40,9 +45,10 @@ LinearRGB ToLinear(uint32_t rgb) {
           Linear(static_cast<int>(rgb))};
 }
 
-// The cube root of a value in [0, 1], to within a millionth: a guess from
-// the float's exponent, then two steps of Newton's method. std::cbrt costs
-// as much as the rest of a mix's test together.
+// The cube root of a value in [0, 1], to within a thousandth of itself
+// (far below a difference of colour anyone sees): a guess from the float's
+// exponent, then a step of Newton's method. std::cbrt costs as much as the
+// rest of a mix's test together.
 float CubeRoot(float x) {
   if (x <= 0) return 0;
   uint32_t bits;
@@ -50,7 +56,6 @@ float CubeRoot(float x) {
   bits = bits / 3 + 709921077u;
   float y;
   std::memcpy(&y, &bits, sizeof y);
-  y -= (y * y * y - x) / (3 * y * y);
   y -= (y * y * y - x) / (3 * y * y);
   return y;
 }
@@ -112,13 +117,10 @@ struct Palette {
     }
     int channel[3] = {static_cast<int>(rgb >> 16 & 0xff), static_cast<int>(rgb >> 8 & 0xff),
                       static_cast<int>(rgb & 0xff)};
+    // The nearest of the levels 0, 95, 135, 175, 215 and 255.
     int level[3];
-    for (int c = 0; c < 3; ++c) {
-      level[c] = 0;
-      for (int i = 1; i < 6; ++i)
-        if (std::abs(channel[c] - kCubeLevels[i]) < std::abs(channel[c] - kCubeLevels[level[c]]))
-          level[c] = i;
-    }
+    for (int c = 0; c < 3; ++c)
+      level[c] = channel[c] < 48 ? 0 : channel[c] < 115 ? 1 : (channel[c] - 35) / 40;
     for (int r = std::max(0, level[0] - 1); r <= std::min(5, level[0] + 1); ++r)
       for (int g = std::max(0, level[1] - 1); g <= std::min(5, level[1] + 1); ++g)
         for (int b = std::max(0, level[2] - 1); b <= std::min(5, level[2] + 1); ++b)
@@ -148,14 +150,13 @@ Tuning TuningFor(ColourMode mode) {
 }
 
 // How far the mix of `ratio` sixteenths of the second colour with the first
-// falls from the goal, with the cost of the pair's spread.
-float MixError(const Palette& palette, const Tuning& tuning, const OkLab& goal, size_t first,
-               size_t second, int ratio) {
+// falls from the goal, with the cost of the pair's spread (the squared
+// distance between the two, times the palette's penalty).
+float MixError(const Palette& palette, const OkLab& goal, size_t first, size_t second,
+               float spreadCost, int ratio) {
   float t = static_cast<float>(ratio) / kTile;
   OkLab mixed = LinearToOkLab(palette.linear[first] * (1 - t) + palette.linear[second] * t);
-  return SquaredDistance(goal, mixed) +
-         tuning.spreadPenalty * SquaredDistance(palette.colours[first], palette.colours[second]) *
-             (std::fabs(t - 0.5f) + 0.5f);
+  return SquaredDistance(goal, mixed) + spreadCost * (std::fabs(t - 0.5f) + 0.5f);
 }
 
 // The colour each rank of the tile takes: the darker of a pair of colours,
@@ -191,6 +192,7 @@ Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
   float best = ranked[0].first;
   size_t darker = ranked[0].second, lighter = darker;
   int bestRatio = 0;
+  float bestSpread = 0;
   for (size_t i = 0; i < near; ++i) {
     for (size_t j = i + 1; j < near; ++j) {
       size_t first = std::min(ranked[i].second, ranked[j].second);
@@ -204,8 +206,11 @@ Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
                     (light.b - x.b) * toward.b;
       int ratio = static_cast<int>(std::lround(std::clamp(along / length, 0.0f, 1.0f) * kTile));
       if (ratio <= 0 || ratio >= kTile) continue;  // one colour alone, tried already
-      float error = MixError(palette, tuning, goal, first, second, ratio);
-      if (error < best) best = error, darker = first, lighter = second, bestRatio = ratio;
+      float spreadCost = tuning.spreadPenalty * SquaredDistance(palette.colours[first],
+                                                                palette.colours[second]);
+      float error = MixError(palette, goal, first, second, spreadCost, ratio);
+      if (error < best)
+        best = error, darker = first, lighter = second, bestRatio = ratio, bestSpread = spreadCost;
     }
   }
   // The best pair's share to one sixteenth, in the light the screen mixes.
@@ -213,7 +218,7 @@ Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
     improved = false;
     for (int ratio : {bestRatio - 1, bestRatio + 1}) {
       if (ratio <= 0 || ratio >= kTile) continue;
-      float error = MixError(palette, tuning, goal, darker, lighter, ratio);
+      float error = MixError(palette, goal, darker, lighter, bestSpread, ratio);
       if (error < best) best = error, bestRatio = ratio, improved = true;
     }
   }
@@ -248,11 +253,6 @@ Dither& DitherFor(ColourMode mode) {
 
 OkLab ToOkLab(uint32_t rgb) {
   return LinearToOkLab(ToLinear(rgb));
-}
-
-float SquaredDistance(const OkLab& x, const OkLab& y) {
-  float dL = x.L - y.L, da = x.a - y.a, db = x.b - y.b;
-  return dL * dL + da * da + db * db;
 }
 
 int PictureColour(ColourMode mode, uint32_t rgb, int x, int y) {

@@ -2,8 +2,6 @@
 #include "backends/terminal/Screen.h"
 
 #include <curses.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <term.h>
@@ -20,7 +18,7 @@
 namespace {
 
 SCREEN* gScreen = nullptr;
-FILE* gOutput = nullptr;
+
 bool gActive = false;
 ColourMode gColours = ColourMode::kNone;
 bool gUtf8 = false;
@@ -124,10 +122,6 @@ void GiveUp() {
     delscreen(gScreen);
     gScreen = nullptr;
   }
-  if (gOutput != nullptr) {
-    fclose(gOutput);
-    gOutput = nullptr;
-  }
   if (gHaveOriginalModes) tcsetattr(STDIN_FILENO, TCSANOW, &gOriginalModes);
 }
 
@@ -179,23 +173,11 @@ bool ScreenOpen(std::string* why) {
   const char* codeset = nl_langinfo(CODESET);
   gUtf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   gHaveOriginalModes = tcgetattr(STDIN_FILENO, &gOriginalModes) == 0;
-  // The screen is written through a stream of its own with a buffer large
-  // enough for a whole frame, so that a frame goes out in one write.
-  int output = dup(STDOUT_FILENO);
-  gOutput = output < 0 ? nullptr : fdopen(output, "w");
-  if (gOutput == nullptr) {
-    if (output >= 0) close(output);
-    *why = "the terminal backend cannot write to the terminal (" +
-           std::string(std::strerror(errno)) + ")";
-    return false;
-  }
-  fcntl(output, F_SETFD, FD_CLOEXEC);
-  setvbuf(gOutput, nullptr, _IOFBF, 1 << 16);
   // The terminal's entry is read once, by newterm: with COLORTERM saying
   // true colour, the entry's "-direct" variant is tried first.
   std::string direct = DirectVariant(term);
-  if (!direct.empty()) gScreen = newterm(direct.c_str(), gOutput, stdin);
-  if (gScreen == nullptr) gScreen = newterm(term.c_str(), gOutput, stdin);
+  if (!direct.empty()) gScreen = newterm(direct.c_str(), stdout, stdin);
+  if (gScreen == nullptr) gScreen = newterm(term.c_str(), stdout, stdin);
   if (gScreen == nullptr) {
     GiveUp();
     *why = "the terminal type \"" + term +
