@@ -54,10 +54,12 @@ std::vector<WindowLayout> TerminalBackend::LayOut() {
   return LayOutWindows({1, 0, std::max(0, screen.height - 1), screen.width}, mScrolls);
 }
 
-void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front) {
+void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front, bool over) {
   WindowRef window = layout.window;
   Canvas canvas(ScreenRect());
-  canvas.Fill(layout.box, Style{});
+  // A window over others hides what they drew; the screen is blank below
+  // the backmost.
+  if (over) canvas.Fill(layout.box, Style{});
   Style frame{front ? static_cast<attr_t>(A_BOLD) : static_cast<attr_t>(A_DIM), 0};
   canvas.Frame(layout.box, frame);
   if (layout.closeBox.width > 0)
@@ -101,7 +103,7 @@ void TerminalBackend::Redraw() {
   // keyboard: no window behind them shows a focus.
   std::vector<WindowLayout> layouts = LayOut();
   for (size_t i = 0; i < layouts.size(); ++i)
-    DrawWindow(layouts[i], mOverlays.empty() && i + 1 == layouts.size());
+    DrawWindow(layouts[i], mOverlays.empty() && i + 1 == layouts.size(), i > 0);
   DrawMenuBar();
   for (auto& overlay : mOverlays) overlay();
   ForgetUndrawnImages();

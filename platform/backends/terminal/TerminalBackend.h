@@ -37,7 +37,7 @@ class TerminalBackend : public Backend {
   void DrawMenuBar();
   // The visible windows on the screen, back first.
   std::vector<WindowLayout> LayOut();
-  void DrawWindow(const WindowLayout& layout, bool front);
+  void DrawWindow(const WindowLayout& layout, bool front, bool over);
 
   void HandleClick(const KeyInput& key);
   // Runs the menu bar with menu `index` open until an item is chosen or the
