@@ -59,8 +59,8 @@ struct ColourCase {
 };
 
 const ColourCase kSplashColours[] = {
-    {"NavySky", 0x202c5e},     {"DuskSky", 0x3f405e},   {"SunsetSky", 0xad7d57},
-    {"Mountains", 0x6e5785},   {"Water", 0x223a56},     {"DeepWater", 0x112033},
+    {"NavySky", 0x202c5e},   {"DuskSky", 0x3f405e}, {"SunsetSky", 0xad7d57},
+    {"Mountains", 0x6e5785}, {"Water", 0x223a56},   {"DeepWater", 0x112033},
     {"Moon", 0xf4e4b0},
 };
 
@@ -102,9 +102,12 @@ TEST(Palette, ANavySkyIsBlueAndBlackInEightColours) {
 }
 
 TEST(Palette, ColoursThePaletteHasAreDrawnAlone) {
-  for (auto [mode, colour] : {std::pair{ColourMode::k256, 67}, {ColourMode::k256, 244},
-                              {ColourMode::k256, 16}, {ColourMode::kSixteen, 12},
-                              {ColourMode::kEight, 1}, {ColourMode::kEight, 7}}) {
+  for (auto [mode, colour] : {std::pair{ColourMode::k256, 67},
+                              {ColourMode::k256, 244},
+                              {ColourMode::k256, 16},
+                              {ColourMode::kSixteen, 12},
+                              {ColourMode::kEight, 1},
+                              {ColourMode::kEight, 7}}) {
     EXPECT_EQ(TileOf(mode, ColourRGB(mode, colour)).colours, (std::set<int>{colour}))
         << Name(mode) << " " << colour;
   }

@@ -14,9 +14,7 @@ namespace terminal_test {
 struct Colour {
   enum Kind { kDefault, kBasic, kPalette, kDirect } kind = kDefault;
   uint32_t value = 0;  // the colour's number, or its RGB
-  bool operator==(const Colour& other) const {
-    return kind == other.kind && value == other.value;
-  }
+  bool operator==(const Colour& other) const { return kind == other.kind && value == other.value; }
 };
 
 struct StyledRun {
@@ -64,8 +62,8 @@ inline std::vector<StyledRun> StyledRuns(const std::string& line) {
           colour = {Colour::kPalette, static_cast<uint32_t>(codes[k + 2])};
           k += 2;
         } else if (k + 4 < codes.size() && codes[k + 1] == 2) {
-          colour = {Colour::kDirect, static_cast<uint32_t>(codes[k + 2] << 16 |
-                                                           codes[k + 3] << 8 | codes[k + 4])};
+          colour = {Colour::kDirect,
+                    static_cast<uint32_t>(codes[k + 2] << 16 | codes[k + 3] << 8 | codes[k + 4])};
           k += 4;
         }
         (code == 38 ? next.foreground : next.background) = colour;

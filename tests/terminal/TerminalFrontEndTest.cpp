@@ -151,6 +151,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                                            SignalCase{"Abort", SIGABRT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal type the screen cannot be drawn on stops the program with a
+// line that says what to do, and leaves the terminal as it was.
+TEST_F(TerminalFrontEnd, UnusableTerminalTypesSayWhatToDo) {
+  for (auto [term, says] : {std::pair{"dumb", "cannot place the cursor; set TERM"},
+                            {"no-such-terminal", "is not known here; set TERM"}}) {
+    fs::remove(Scratch() / "finished");
+    Launch(std::string("TERM=") + term);
+    ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+    EXPECT_EQ(ExitStatus(), 2) << term;
+    EXPECT_NE(mSession.Screen().find(says), std::string::npos) << term << "\n" << mSession.Screen();
+    ExpectTerminalGivenBack();
+  }
+}
+
+// The terminal's entry is read once on the way to the first screen.
+TEST_F(TerminalFrontEnd, ReadsTheTerminalsEntryOnce) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  Launch("TERM=tmux-256color COLORTERM= strace -f -e trace=openat -o " +
+         Quote((Scratch() / "trace").string()));
+  WaitForMainWindow();
+  mSession.SendKeys("C-q");
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  std::istringstream trace(ReadFile(Scratch() / "trace"));
+  int opened = 0;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.find("/tmux-256color\"") != std::string::npos &&
+        line.find("ENOENT") == std::string::npos)
+      ++opened;
+  }
+  EXPECT_EQ(opened, 1) << ReadFile(Scratch() / "trace");
+}
+
 TEST_F(TerminalFrontEnd, DrawsLocalizedTextsWithTheirAccents) {
   // The French strings are taken while the character set stays UTF-8.
   Launch("LANG= LC_ALL= LC_CTYPE=C.UTF-8 LC_MESSAGES=fr_FR.UTF-8");

@@ -178,18 +178,17 @@ TEST_P(TerminalSizes, MainWindowAndChooseDialogFitTheScreen) {
   EXPECT_EQ(ExitStatus(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, TerminalSizes,
-    ::testing::Values(SizeCase{"Large200x60", 200, 60, Splash::kWhole, true},
-                      SizeCase{"Standard80x24", 80, 24, Splash::kWhole, true},
-                      SizeCase{"Narrower70x24", 70, 24, Splash::kWhole, true},
-                      SizeCase{"Shorter80x22", 80, 22, Splash::kWhole, true},
-                      SizeCase{"Small64x20", 64, 20, Splash::kShrunk, true},
-                      SizeCase{"Small56x18", 56, 18, Splash::kShrunk, true},
-                      SizeCase{"Compact50x16", 50, 16, Splash::kGone, true},
-                      SizeCase{"Tiny30x10", 30, 10, Splash::kGone, false},
-                      SizeCase{"Tiniest26x8", 26, 8, Splash::kGone, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
+                         ::testing::Values(SizeCase{"Large200x60", 200, 60, Splash::kWhole, true},
+                                           SizeCase{"Standard80x24", 80, 24, Splash::kWhole, true},
+                                           SizeCase{"Narrower70x24", 70, 24, Splash::kWhole, true},
+                                           SizeCase{"Shorter80x22", 80, 22, Splash::kWhole, true},
+                                           SizeCase{"Small64x20", 64, 20, Splash::kShrunk, true},
+                                           SizeCase{"Small56x18", 56, 18, Splash::kShrunk, true},
+                                           SizeCase{"Compact50x16", 50, 16, Splash::kGone, true},
+                                           SizeCase{"Tiny30x10", 30, 10, Splash::kGone, false},
+                                           SizeCase{"Tiniest26x8", 26, 8, Splash::kGone, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalFrontEnd, ResizingRedrawsAtOnceCentredInTheNewSize) {
   Launch();
@@ -210,9 +209,10 @@ TEST_F(TerminalFrontEnd, ResizingRedrawsAtOnceCentredInTheNewSize) {
   for (auto [width, height] : {std::pair{70, 24}, {52, 17}, {120, 30}}) {
     mSession.Tmux("resize-window -t main -x " + std::to_string(width) + " -y " +
                   std::to_string(height));
-    EXPECT_TRUE(mSession.WaitForScreen(
-        [&](const std::string& screen) { return centred(screen, width, height); }))
-        << width << "x" << height << "\n"
+    EXPECT_TRUE(mSession.WaitForScreen([&](const std::string& screen) {
+      return centred(screen, width, height);
+    })) << width
+        << "x" << height << "\n"
         << mSession.Screen();
   }
   mSession.SendKeys("C-q");

@@ -122,9 +122,8 @@ ContentLayout LayOutCompactly(WindowRef window, int naturalWidth, int naturalRow
   // Top to bottom, into bands.
   std::vector<const Item*> order;
   for (const Item& item : items) order.push_back(&item);
-  std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
-    return a->natural.top < b->natural.top;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Item* a, const Item* b) { return a->natural.top < b->natural.top; });
   std::vector<Band> bands;
   for (const Item* item : order) {
     if (bands.empty() || item->natural.top >= bands.back().bottom) {

@@ -65,8 +65,7 @@ std::map<CGImageRef, std::map<std::pair<int, int>, Sampling>>& Cache() {
 
 // The image's pixels for a picture of `columns` by `halfRows` samples.
 // Every sample averages a block of them.
-const UInt8* PixelsFor(CGImageRef image, int columns, int halfRows, size_t* width,
-                       size_t* height) {
+const UInt8* PixelsFor(CGImageRef image, int columns, int halfRows, size_t* width, size_t* height) {
   *width = CGImageGetWidth(image);
   *height = CGImageGetHeight(image);
   return imaging::ImageRGBA(image);
@@ -77,7 +76,8 @@ const UInt8* PixelsFor(CGImageRef image, int columns, int halfRows, size_t* widt
 // cells cannot tell from all of them.
 uint32_t Average(const UInt8* pixels, size_t width, size_t x0, size_t x1, size_t y0, size_t y1) {
   constexpr size_t kMost = 4;
-  size_t stepX = std::max<size_t>(1, (x1 - x0) / kMost), stepY = std::max<size_t>(1, (y1 - y0) / kMost);
+  size_t stepX = std::max<size_t>(1, (x1 - x0) / kMost),
+         stepY = std::max<size_t>(1, (y1 - y0) / kMost);
   uint64_t red = 0, green = 0, blue = 0, count = 0;
   for (size_t y = y0 + (y1 - y0 - 1) % stepY / 2; y < y1; y += stepY) {
     const UInt8* row = pixels + y * width * 4;

@@ -35,8 +35,9 @@ std::wstring ButtonLabel(const std::string& title, bool isDefault);
 // A text or an image view on the screen.
 struct ViewSpot {
   ControlRef view = nullptr;
-  CellRect rect;     // the view's cells
-  CellRect picture;  // an image view's picture, drawn scaled to these cells; empty when it is left out
+  CellRect rect;  // the view's cells
+  CellRect
+      picture;  // an image view's picture, drawn scaled to these cells; empty when it is left out
 };
 
 struct WindowLayout {
@@ -54,5 +55,4 @@ struct WindowLayout {
 // `area` (the screen below the menu bar): as their bounds place them, the
 // whole arrangement centred, each kept inside the area. `scrolls` holds each
 // window's scroll; the front window's is moved to show its focus.
-std::vector<WindowLayout> LayOutWindows(const CellRect& area,
-                                        std::map<WindowRef, int>& scrolls);
+std::vector<WindowLayout> LayOutWindows(const CellRect& area, std::map<WindowRef, int>& scrolls);

@@ -85,7 +85,7 @@ struct Palette {
   std::vector<OkLab> colours;
   std::vector<LinearRGB> linear;
 
-  bool cube = false;     // the 256 colours' cube and grey ramp
+  bool cube = false;               // the 256 colours' cube and grey ramp
   std::array<int, 256> indexOf{};  // of a colour number
 
   explicit Palette(ColourMode mode) : cube(mode == ColourMode::k256) {
@@ -202,12 +202,12 @@ Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
       const LinearRGB &x = palette.linear[first], &y = palette.linear[second];
       LinearRGB toward{y.r - x.r, y.g - x.g, y.b - x.b};
       float length = toward.r * toward.r + toward.g * toward.g + toward.b * toward.b;
-      float along = (light.r - x.r) * toward.r + (light.g - x.g) * toward.g +
-                    (light.b - x.b) * toward.b;
+      float along =
+          (light.r - x.r) * toward.r + (light.g - x.g) * toward.g + (light.b - x.b) * toward.b;
       int ratio = static_cast<int>(std::lround(std::clamp(along / length, 0.0f, 1.0f) * kTile));
       if (ratio <= 0 || ratio >= kTile) continue;  // one colour alone, tried already
-      float spreadCost = tuning.spreadPenalty * SquaredDistance(palette.colours[first],
-                                                                palette.colours[second]);
+      float spreadCost =
+          tuning.spreadPenalty * SquaredDistance(palette.colours[first], palette.colours[second]);
       float error = MixError(palette, goal, first, second, spreadCost, ratio);
       if (error < best)
         best = error, darker = first, lighter = second, bestRatio = ratio, bestSpread = spreadCost;
