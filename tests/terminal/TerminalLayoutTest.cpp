@@ -190,6 +190,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
                                            SizeCase{"Tiniest26x8", 26, 8, Splash::kGone, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An alert keeps all it says and its buttons in a small terminal: its blank
+// lines go first, then its kind.
+TEST_F(TerminalFrontEnd, AlertsKeepTheirTextInSmallTerminals) {
+  const char* message =
+      "This update needs Mac OS X 10.5.6 or later. You can go on, but the update may not work.";
+  for (auto [width, height] : {std::pair{80, 24}, {40, 10}, {26, 8}}) {
+    fs::remove(Scratch() / "finished");
+    mSession.Tmux("resize-window -t main -x " + std::to_string(width) + " -y " +
+                  std::to_string(height));
+    Launch("TOOLBOX_SYSTEM_VERSION=0x1055");
+    ASSERT_TRUE(mSession.WaitForText("[[ OK ]]")) << mSession.Screen();
+    std::string text;
+    for (const std::string& line : mSession.ScreenLines()) {
+      std::string inside = line;
+      for (const char* edge : {"\u2502", "\u250c", "\u2510", "\u2514", "\u2518", "\u2500"})
+        for (size_t at; (at = inside.find(edge)) != std::string::npos;) inside.replace(at, 3, " ");
+      text += inside + " ";
+    }
+    text = Collapsed(text);
+    EXPECT_NE(text.find(message), std::string::npos) << width << "x" << height << "\n"
+                                                     << mSession.Screen();
+    EXPECT_NE(text.find("[ Cancel ] [[ OK ]]"), std::string::npos) << mSession.Screen();
+    WaitUntilReadingKeys();
+    mSession.SendKeys("Tab");
+    mSession.SendKeys("Enter");  // Cancel ends the program
+    ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+    EXPECT_EQ(ExitStatus(), 0);
+  }
+}
+
 TEST_F(TerminalFrontEnd, ResizingRedrawsAtOnceCentredInTheNewSize) {
   Launch();
   WaitForMainWindow();

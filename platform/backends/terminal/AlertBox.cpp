@@ -49,8 +49,8 @@ void TerminalBackend::RunAlert(AlertSession& session) {
     // The paragraphs, headed by the alert's kind; the About box is headed by
     // its message, the application's name.
     std::vector<std::pair<std::wstring, attr_t>> paragraphs;
-    if (std::wstring badge = alert.about ? L"" : TypeBadge(alert.type); !badge.empty())
-      paragraphs.push_back({badge, A_BOLD});
+    std::wstring badge = alert.about ? L"" : TypeBadge(alert.type);
+    if (!badge.empty()) paragraphs.push_back({badge, A_BOLD});
     paragraphs.push_back({DecodeUtf8(alert.message), A_BOLD});
     if (alert.hasExplanation && !alert.explanation.empty())
       paragraphs.push_back({DecodeUtf8(alert.explanation), A_NORMAL});
@@ -69,19 +69,31 @@ void TerminalBackend::RunAlert(AlertSession& session) {
       for (const std::wstring& line : WrapText(text, kReadableWidth))
         inner = std::max(inner, TextWidth(line));
     inner = std::max(1, std::min(inner, COLS - 4));
-    std::vector<std::pair<std::wstring, attr_t>> text;
-    for (const auto& [paragraph, style] : paragraphs) {
-      if (!text.empty()) text.push_back({L"", A_NORMAL});
-      for (std::wstring& line : WrapText(paragraph, inner)) text.push_back({line, style});
+    // A blank line between the paragraphs where the screen has the room;
+    // where it has not, the kind goes too, before any of the text.
+    int lines = 0;
+    std::vector<std::vector<std::wstring>> wrapped;
+    for (const auto& paragraph : paragraphs) {
+      wrapped.push_back(WrapText(paragraph.first, inner));
+      lines += static_cast<int>(wrapped.back().size());
     }
-    int height = static_cast<int>(text.size()) + 4;
+    int room = LINES - 3;  // the frame and the buttons' row
+    bool blanks = lines + static_cast<int>(paragraphs.size()) <= room;
+    size_t first = !blanks && lines > room && !badge.empty() ? 1 : 0;
+    std::vector<std::pair<std::wstring, attr_t>> text;
+    for (size_t i = first; i < paragraphs.size(); ++i) {
+      if (!text.empty() && blanks) text.push_back({L"", A_NORMAL});
+      for (std::wstring& line : wrapped[i]) text.push_back({line, paragraphs[i].second});
+    }
+    // A blank row above the buttons, where there is room.
+    int height = static_cast<int>(text.size()) + (blanks ? 4 : 3);
     layout.box = ModalBox(inner + 4, height);
     if (session.CanClose()) layout.closeBox = {layout.box.top, layout.box.left + 1, 1, 3};
     // The buttons keep the last inner row; the text is cut above them.
     int buttonRow = layout.box.Bottom() - 2;
     for (size_t i = 0; i < text.size(); ++i) {
       int row = layout.box.top + 1 + static_cast<int>(i);
-      if (row >= buttonRow - 1) break;
+      if (row >= buttonRow - (blanks ? 1 : 0)) break;
       layout.lines.push_back({row, text[i].first});
       layout.lineStyles.push_back(text[i].second);
     }
