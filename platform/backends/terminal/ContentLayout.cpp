@@ -34,14 +34,14 @@ struct Item {
   CellRect natural;  // the view's cells at the fixed scale
 };
 
-// The views that are drawn, in tree order.
+// The views that are drawn (not the root or the panes that hold others), in
+// tree order.
 std::vector<Item> Items(WindowRef window) {
   std::vector<OpaqueControlRef*> views;
   CollectViews(window->root.get(), views);
   std::vector<Item> items;
   for (OpaqueControlRef* view : views) {
-    if (view->kind == ViewKind::kImageView || view->kind == ViewKind::kStaticText ||
-        view->kind == ViewKind::kPushButton)
+    if (view->kind != ViewKind::kRoot && view->kind != ViewKind::kUserPane)
       items.push_back({view, FrameCells(view->frame)});
   }
   return items;
@@ -155,7 +155,7 @@ ContentLayout LayOutCompactly(WindowRef window, int naturalWidth, int naturalRow
           ++buttonCount;
           band.pictures = false;
           break;
-        default: {
+        case ViewKind::kImageView: {
           CellRect picture = NaturalPicture(view, item->natural);
           used = need = std::min(item->natural.height, picture.height);
           // As many rows as the width leaves it, keeping its shape.
@@ -163,6 +163,9 @@ ContentLayout LayOutCompactly(WindowRef window, int naturalWidth, int naturalRow
             need = std::min(need, picture.height * cells.width / picture.width);
           break;
         }
+        default:  // any other view keeps its rows
+          band.pictures = false;
+          break;
       }
       band.used = std::max(band.used, item->natural.top + used);
       band.need = std::max(band.need, need);
@@ -237,7 +240,7 @@ ContentLayout LayOutCompactly(WindowRef window, int naturalWidth, int naturalRow
           cells.height = TextLines(*view, cells.width);
           layout.views.push_back({view, cells, {}});
           break;
-        default: {
+        case ViewKind::kImageView: {
           CellRect natural = NaturalPicture(*view, item->natural);
           if (!band.pictures) {
             cells.top += item->natural.top - band.top;
@@ -263,6 +266,11 @@ ContentLayout LayOutCompactly(WindowRef window, int naturalWidth, int naturalRow
           layout.views.push_back({view, cells, {band.at, left, pictureRows, pictureColumns}});
           break;
         }
+        default:
+          cells.top += item->natural.top - band.top;
+          cells.height = item->natural.height;
+          layout.views.push_back({view, cells, {}});
+          break;
       }
     }
     PlaceButtons(buttons, width, layout.buttons);

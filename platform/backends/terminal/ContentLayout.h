@@ -23,9 +23,8 @@ ContentLayout LayOutNaturally(WindowRef window, int width, int rows);
 // In `width` columns and, where it can, `rows` rows: the views keep their
 // order from top to bottom and their places across, scaled to the width; a
 // text takes the rows its wrapped lines need; a row of buttons that does not
-// fit across is stacked. The blank rows between views shrink to one; a
-// picture alone in its rows shrinks (keeping its shape) into the rows left,
-// and is left out below three; then the blank rows go. What still does not
-// fit is there to scroll.
+// fit across is stacked; a view of any other kind keeps its rows. The blank rows between views
+// shrink to one; a picture alone in its rows shrinks (keeping its shape) into the rows left, and is
+// left out below three; then the blank rows go. What still does not fit is there to scroll.
 ContentLayout LayOutCompactly(WindowRef window, int naturalWidth, int naturalRows, int width,
                               int rows);

@@ -80,11 +80,16 @@ void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front, bool ov
   Canvas content(layout.content);
   for (const ViewSpot& spot : layout.views) {
     const OpaqueControlRef& view = *spot.view;
-    if (view.kind == ViewKind::kImageView) {
-      DrawImage(content, spot.picture, spot.rect, view.image);
-    } else {
-      content.Paragraph(spot.rect, DecodeUtf8(view.text),
-                        Style{view.enabled ? A_NORMAL : static_cast<attr_t>(A_DIM), 0});
+    switch (view.kind) {
+      case ViewKind::kImageView:
+        DrawImage(content, spot.picture, spot.rect, view.image);
+        break;
+      case ViewKind::kStaticText:
+        content.Paragraph(spot.rect, DecodeUtf8(view.text),
+                          Style{view.enabled ? A_NORMAL : static_cast<attr_t>(A_DIM), 0});
+        break;
+      default:
+        break;
     }
   }
   int focused = -1;
