@@ -199,6 +199,15 @@ TEST_F(TerminalFrontEnd, DrawsLocalizedTextsWithTheirAccents) {
   screen = mSession.Screen();
   for (const char* text : {"[ Annuler ]", "Dossier : ", "Entr\u00e9e : ouvrir ou choisir"})
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  // A typed path has its own keys, in French too.
+  WaitUntilReadingKeys();
+  mSession.SendText("/");
+  ASSERT_TRUE(mSession.WaitForText("\u00c9chap : fermer")) << mSession.Screen();
+  EXPECT_NE(mSession.Screen().find("Aller \u00e0 : /"), std::string::npos) << mSession.Screen();
+  WaitUntilReadingKeys();
+  mSession.SendKeys("Escape");
+  ASSERT_TRUE(mSession.WaitForText("Entr\u00e9e : ouvrir ou choisir")) << mSession.Screen();
+  WaitUntilReadingKeys();
   mSession.SendKeys("Escape");
   ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {
     return screen.find("[[ Choisir ]]") == std::string::npos;

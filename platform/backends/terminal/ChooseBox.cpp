@@ -161,9 +161,12 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     if (scroll > 0) inside.Put(frame.top, frame.Right() - 2, L'\u2191', Style{A_BOLD, 0});
     if (scroll + static_cast<size_t>(layout.list.height) < browser.items.size())
       inside.Put(frame.Bottom() - 1, frame.Right() - 2, L'\u2193', Style{A_BOLD, 0});
-    if (layout.hintRow >= 0)
-      inside.Text(layout.hintRow, left,
-                  FitText(DecodeUtf8(ToolboxText("Choose dialog keys")), room), Style{A_DIM, 0});
+    // The keys of what has the focus: the typed path's while it has it.
+    if (layout.hintRow >= 0) {
+      const char* keys = focus == Part::kPath ? "Typed path keys" : "Choose dialog keys";
+      inside.Text(layout.hintRow, left, FitText(DecodeUtf8(ToolboxText(keys)), room),
+                  Style{A_DIM, 0});
+    }
     int focused = focus == Part::kCancel ? 0 : focus == Part::kChoose ? 1 : -1;
     DrawButtons(inside, layout.buttons, focused);
   });
