@@ -58,19 +58,6 @@ GtkWidget* Paragraph(const std::string& text, bool heading) {
   return label;
 }
 
-// Left to right as desktop users expect it: the other button far left, then
-// cancel, the affirmative one at the right.
-int Place(DialogItemIndex item) {
-  switch (item) {
-    case kAlertStdAlertOtherButton:
-      return 0;
-    case kAlertStdAlertCancelButton:
-      return 1;
-    default:
-      return 2;
-  }
-}
-
 struct AlertState {
   AlertSession* session = nullptr;
   std::map<size_t, GtkWidget*> buttons;  // by index in the model's buttons
@@ -111,11 +98,10 @@ void OnDestroy(GtkWidget*, gpointer data) {
 GtkWidget* ButtonRow(const AlertModel& alert, AlertState& state) {
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_halign(row, GTK_ALIGN_END);
-  std::vector<AlertButton> buttons = alert.buttons;
-  std::stable_sort(buttons.begin(), buttons.end(), [](const AlertButton& a, const AlertButton& b) {
-    return Place(a.item) < Place(b.item);
-  });
-  for (const AlertButton& each : buttons) {
+  // Left to right as desktop users expect it: the other button far left,
+  // then cancel, the affirmative one at the right.
+  for (size_t index : ButtonsLeftToRight(alert)) {
+    const AlertButton& each = alert.buttons[index];
     // Made by hand so that an underscore in a title stays an underscore.
     GtkWidget* button = gtk_button_new_with_label(each.title.c_str());
     gtk_widget_set_size_request(button, kButtonMinimumWidth, -1);
@@ -123,9 +109,7 @@ GtkWidget* ButtonRow(const AlertModel& alert, AlertState& state) {
     g_object_set_data(G_OBJECT(button), "alert-item", GINT_TO_POINTER(each.item));
     g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), &state);
     gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
-    for (size_t i = 0; i < alert.buttons.size(); ++i) {
-      if (alert.buttons[i].item == each.item) state.buttons[i] = button;
-    }
+    state.buttons[index] = button;
     if (each.item == alert.defaultItem)
       gtk_style_context_add_class(gtk_widget_get_style_context(button), "suggested-action");
   }
