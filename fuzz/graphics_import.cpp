@@ -1,6 +1,6 @@
 // The graphics importers (JPEG and PNG), through the whole chain the updater
 // uses: a file URL, a data reference, the importer chosen by the bytes, the
-// decoded image. Every pixel of a decoded image is read, so a buffer smaller
+// image decoded whole and at 1/8. Every pixel of a decoded image is read, so a buffer smaller
 // than its dimensions shows up under AddressSanitizer.
 #include <Carbon/ImageCompression.h>
 
@@ -30,10 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (GraphicsImportCreateCGImage(importer, &image,
                                     kGraphicsImportCreateCGImageUsingCurrentSettings) == noErr &&
         image != nullptr) {
-      const UInt8* rgba = imaging::ImageRGBA(image);
-      size_t bytes = CGImageGetWidth(image) * CGImageGetHeight(image) * 4;
+      // Pixels are decoded when first asked for, at each scale a front end
+      // may draw; a picture whose data does not decode has none.
       unsigned sum = 0;
-      for (size_t i = 0; i < bytes; ++i) sum += rgba[i];
+      for (unsigned scale : {1u, 8u}) {
+        size_t width = 0, height = 0;
+        const UInt8* rgba = imaging::ImageRGBAAtScale(image, scale, &width, &height);
+        for (size_t i = 0; rgba != nullptr && i < width * height * 4; ++i) sum += rgba[i];
+      }
       gPixelSum = sum;
     }
     CGImageRelease(image);

@@ -1,6 +1,7 @@
 // Graphics importers: one component instance per opened file, holding the
-// file's bytes and the decoder its first bytes call for. Decoding waits for
-// GraphicsImportCreateCGImage.
+// file's bytes and which decoder its first bytes call for. An image made
+// from it shares the bytes and knows its size from the header; its pixels
+// are decoded only when a front end draws it.
 #include <Carbon/ImageCompression.h>
 
 #include <cerrno>
@@ -16,13 +17,11 @@
 #include "DataReference.h"
 #include "Faults.h"
 #include "ImageDecoders.h"
+#include "ImageHeaders.h"
 #include "ImageLimits.h"
 
-typedef OSStatus (*DecodeProc)(const UInt8* data, size_t size, DecodedPixels* out);
-
 struct ComponentInstanceRecord {
-  std::vector<UInt8> bytes;
-  DecodeProc decode = nullptr;
+  std::shared_ptr<ImageSource> source;
 };
 
 namespace {
@@ -85,12 +84,13 @@ OSErr GetGraphicsImporterForDataRef(Handle dataRef, OSType dataRefType,
   try {
     if (OSErr status = DataReferenceGetPath(dataRef, dataRefType, &path)) return status;
     auto importer = std::make_unique<ComponentInstanceRecord>();
-    if (OSErr status = ReadImageFile(path, &importer->bytes)) return status;
-    const UInt8* data = importer->bytes.data();
-    size_t size = importer->bytes.size();
-    if (LooksLikeJpeg(data, size)) importer->decode = DecodeJpeg;
-    if (LooksLikePng(data, size)) importer->decode = DecodePng;
-    if (importer->decode == nullptr) return noCodecErr;
+    importer->source = std::make_shared<ImageSource>();
+    ImageSource& source = *importer->source;
+    if (OSErr status = ReadImageFile(path, &source.bytes)) return status;
+    const UInt8* data = source.bytes.data();
+    size_t size = source.bytes.size();
+    source.jpeg = LooksLikeJpeg(data, size);
+    if (!source.jpeg && !LooksLikePng(data, size)) return noCodecErr;
     OpenInstances().insert(importer.get());
     CounterAdd("components", 1);
     *outImporter = importer.release();
@@ -107,14 +107,16 @@ ComponentResult GraphicsImportCreateCGImage(GraphicsImportComponent importer, CG
   if (outImage == nullptr) return paramErr;
   if (OpenInstances().count(importer) == 0) return invalidComponentID;
 
-  DecodedPixels pixels;
-  OSStatus status = importer->decode(importer->bytes.data(), importer->bytes.size(), &pixels);
+  const ImageSource& source = *importer->source;
+  size_t width = 0, height = 0;
+  OSStatus status = source.jpeg
+                        ? ReadJpegHeader(source.bytes.data(), source.bytes.size(), &width, &height)
+                        : ReadPngHeader(source.bytes.data(), source.bytes.size(), &width, &height);
   if (status != noErr) return status;
   try {
-    *outImage = new CGImage(pixels.rgba, pixels.width, pixels.height);
+    *outImage = new CGImage(importer->source, width, height);
     return noErr;
   } catch (const std::bad_alloc&) {
-    std::free(pixels.rgba);
     return memFullErr;
   }
 }

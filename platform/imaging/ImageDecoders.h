@@ -15,7 +15,9 @@ struct DecodedPixels {
 
 // noErr and the pixels, or codecBadDataErr (corrupt, truncated, over the
 // limits of ImageLimits.h) or memFullErr, with nothing allocated.
-OSStatus DecodeJpeg(const UInt8* data, size_t size, DecodedPixels* out);
+// A JPEG can be decoded at 1/scale of its size in each direction (scale 1,
+// 2, 4 or 8; the size rounded up), by libjpeg's own scaling.
+OSStatus DecodeJpeg(const UInt8* data, size_t size, DecodedPixels* out, unsigned scale = 1);
 OSStatus DecodePng(const UInt8* data, size_t size, DecodedPixels* out);
 
 bool LooksLikeJpeg(const UInt8* data, size_t size);

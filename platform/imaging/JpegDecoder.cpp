@@ -24,6 +24,7 @@ struct JpegJob {
   jpeg_decompress_struct cinfo;
   const UInt8* data;
   size_t size;
+  unsigned scale;
   DecodedPixels* out;
 };
 
@@ -94,6 +95,8 @@ OSStatus DecodeJpegFrame(JpegJob* job) {
 
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = job->scale;
   jpeg_start_decompress(cinfo);
   if (cinfo->output_components != 4) Fail(reinterpret_cast<j_common_ptr>(cinfo), codecBadDataErr);
   size_t rowBytes = size_t{cinfo->output_width} * 4;
@@ -118,13 +121,15 @@ bool LooksLikeJpeg(const UInt8* data, size_t size) {
   return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-OSStatus DecodeJpeg(const UInt8* data, size_t size, DecodedPixels* out) {
+OSStatus DecodeJpeg(const UInt8* data, size_t size, DecodedPixels* out, unsigned scale) {
   *out = DecodedPixels{};
   // libjpeg keeps the size in an unsigned long; the file cap keeps it far below.
   if (size == 0 || size > kMaxImageFileBytes) return codecBadDataErr;
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8) return paramErr;
   JpegJob job{};
   job.data = data;
   job.size = size;
+  job.scale = scale;
   job.out = out;
   return DecodeJpegFrame(&job);
 }
