@@ -29,9 +29,35 @@ if(UPDATE_STATIC_LIBRARIES AND NOT UPDATE_SANITIZE)
   target_link_options(Update PRIVATE "LINKER:--as-needed"
                       "LINKER:--exclude-libs,libjpeg.a:libpng16.a:libz.a:libpugixml.a")
 endif()
+# The C++ runtime goes into the program too: libstdc++ whole, so that every
+# C++ symbol a front-end module calls is the program's own, exported to the
+# module (one copy of the runtime in the process), and libgcc. The loader then
+# relocates a handful of symbols at start instead of some two thousand.
+# Sanitizer builds keep the shared runtime, as the sanitizers expect.
+set(UPDATE_STATIC_RUNTIME OFF)
+if(NOT UPDATE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.a
+                  OUTPUT_VARIABLE UPDATE_LIBSTDCXX_ARCHIVE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_ABSOLUTE "${UPDATE_LIBSTDCXX_ARCHIVE}" AND EXISTS "${UPDATE_LIBSTDCXX_ARCHIVE}")
+    set(UPDATE_STATIC_RUNTIME ON)
+    target_link_options(Update PRIVATE -static-libstdc++ -static-libgcc "LINKER:--whole-archive"
+                        "${UPDATE_LIBSTDCXX_ARCHIVE}" "LINKER:--no-whole-archive")
+  endif()
+endif()
+
 # The backend modules in Contents/PlugIns/ call back into the toolbox.
 set_target_properties(Update PROPERTIES ENABLE_EXPORTS ON
                                         RUNTIME_OUTPUT_DIRECTORY ${UPDATE_APP}/Contents/MacOS)
+
+# A module loaded by the program takes its C++ runtime from the program: it
+# links no libstdc++ of its own, only the C library and, for the unwinding of
+# its own frames, libgcc's static parts.
+function(update_module_uses_program_runtime module)
+  if(UPDATE_STATIC_RUNTIME AND TARGET ${module})
+    target_link_options(${module} PRIVATE -nodefaultlibs)
+    target_link_libraries(${module} PRIVATE m c gcc_eh gcc)
+  endif()
+endfunction()
 
 # The toolbox's own strings tables go into every bundle built on it.
 set(TOOLBOX_RESOURCES ${CMAKE_SOURCE_DIR}/platform/resources)
