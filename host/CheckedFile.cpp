@@ -13,8 +13,8 @@ namespace {
 // Reads what fstat says the file holds; a file that says 0 (those of /proc)
 // is read to its end in growing steps, or to one byte past maxBytes, which
 // tells one that is too large from one that is exactly at the bound.
-CheckedRead ReadOpened(int fd, size_t maxBytes, bool prefixOnly, std::string& bytes) {
-  struct stat info;
+CheckedRead ReadOpened(int fd, size_t maxBytes, bool prefixOnly, std::string& bytes,
+                       struct stat& info) {
   if (fstat(fd, &info) != 0) return CheckedRead::kFailed;
   if (!S_ISREG(info.st_mode)) return CheckedRead::kNotRegular;
   size_t known = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
@@ -48,8 +48,8 @@ CheckedRead ReadOpened(int fd, size_t maxBytes, bool prefixOnly, std::string& by
   return CheckedRead::kRead;
 }
 
-CheckedRead Read(int folder, const char* name, size_t maxBytes, bool prefixOnly,
-                 std::string& bytes) {
+CheckedRead Read(int folder, const char* name, size_t maxBytes, bool prefixOnly, std::string& bytes,
+                 struct stat* seen = nullptr) {
   bytes.clear();
   if (name == nullptr) {
     errno = EINVAL;
@@ -57,7 +57,9 @@ CheckedRead Read(int folder, const char* name, size_t maxBytes, bool prefixOnly,
   }
   int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return CheckedRead::kNotOpened;
-  CheckedRead result = ReadOpened(fd, maxBytes, prefixOnly, bytes);
+  struct stat info;
+  CheckedRead result = ReadOpened(fd, maxBytes, prefixOnly, bytes, info);
+  if (seen != nullptr) *seen = info;
   int saved = errno;
   close(fd);
   errno = saved;
@@ -76,4 +78,9 @@ CheckedRead ReadCheckedFileAt(int folder, const char* name, size_t maxBytes, std
 
 CheckedRead ReadCheckedPrefixAt(int folder, const char* name, size_t maxBytes, std::string& bytes) {
   return Read(folder, name, maxBytes, true, bytes);
+}
+
+CheckedRead ReadCheckedFileSeen(const char* path, size_t maxBytes, std::string& bytes,
+                                struct stat* status) {
+  return Read(AT_FDCWD, path, maxBytes, false, bytes, status);
 }

@@ -4,6 +4,8 @@
 // FIFO, a socket, a device, a folder) is refused without a read.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -20,6 +22,10 @@ enum class CheckedRead {
 // system does not know beforehand (those of /proc) is read up to the bound.
 // bytes is left empty unless the answer is kRead.
 CheckedRead ReadCheckedFile(const char* path, size_t maxBytes, std::string& bytes);
+// The same, with what its fstat saw of the file (set when the answer is
+// kRead, kNotRegular or kTooLarge).
+CheckedRead ReadCheckedFileSeen(const char* path, size_t maxBytes, std::string& bytes,
+                                struct stat* status);
 // The same for a name relative to an open folder, as openat takes it.
 CheckedRead ReadCheckedFileAt(int folder, const char* name, size_t maxBytes, std::string& bytes);
 // The first maxBytes of the file at most, for a file whose tail does not

@@ -4,7 +4,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "CheckedFile.h"
+#include "FileSnapshot.h"
 
 namespace {
 
@@ -161,9 +161,19 @@ bool ReadNibText(const std::string& text, NibDocument* out, std::string* why) {
   return true;
 }
 
-bool ReadNibFile(const std::string& path, NibDocument* out, std::string* why) {
+namespace {
+long gNibFileReads = 0;
+}  // namespace
+
+long NibFileReadCount() {
+  return gNibFileReads;
+}
+
+bool ReadNibFile(const std::string& path, NibDocument* out, std::string* why, FileSnapshot* seen) {
+  ++gNibFileReads;
   std::string text;
-  switch (ReadCheckedFile(path.c_str(), kMaxNibBytes, text)) {
+  FileSnapshot ignored;
+  switch (ReadCheckedFileNoting(path.c_str(), kMaxNibBytes, text, seen ? seen : &ignored)) {
     case CheckedRead::kRead:
       return ReadNibText(text, out, why);
     case CheckedRead::kTooLarge:

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSnapshot.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/ViewModel.h"
 
@@ -52,6 +53,10 @@ struct NibDocument {
   std::vector<NibWindow> windows;
 };
 
-// False, with the reason, for a file that cannot be read or is no nib.
-bool ReadNibFile(const std::string& path, NibDocument* out, std::string* why);
+// False, with the reason, for a file that cannot be read or is no nib; seen,
+// when given, notes the file as it was read.
+bool ReadNibFile(const std::string& path, NibDocument* out, std::string* why,
+                 FileSnapshot* seen = nullptr);
 bool ReadNibText(const std::string& text, NibDocument* out, std::string* why);
+// How many nib files have been read and parsed in this process, for tests.
+long NibFileReadCount();

@@ -1,4 +1,8 @@
 // Nib references: reading a nib, and the menu bars and windows made from it.
+#include <map>
+#include <memory>
+#include <string>
+
 #include "CFURLInternal.h"
 #include "Counters.h"
 #include "Faults.h"
@@ -7,8 +11,40 @@
 #include "toolbox/WindowModel.h"
 
 struct OpaqueIBNibRef {
-  NibDocument document;
+  std::shared_ptr<const NibDocument> document;
 };
+
+namespace {
+
+// Each nib file is parsed once for the process, and again only when the
+// file is no longer the one that was read: the updater opens its nib for the
+// menu bar and again for every window it makes.
+struct ParsedNib {
+  FileSnapshot seen;
+  std::shared_ptr<const NibDocument> document;
+};
+
+std::map<std::string, ParsedNib>& ParsedNibs() {
+  static auto* parsed = new std::map<std::string, ParsedNib>;
+  return *parsed;
+}
+
+std::shared_ptr<const NibDocument> NibDocumentAt(const std::string& path) {
+  auto cached = ParsedNibs().find(path);
+  if (cached != ParsedNibs().end() && FileStillAsSeen(path.c_str(), cached->second.seen))
+    return cached->second.document;
+  auto document = std::make_shared<NibDocument>();
+  FileSnapshot seen;
+  std::string why;
+  if (!ReadNibFile(path, document.get(), &why, &seen)) {
+    if (cached != ParsedNibs().end()) ParsedNibs().erase(cached);
+    return nullptr;
+  }
+  ParsedNibs()[path] = ParsedNib{seen, document};
+  return document;
+}
+
+}  // namespace
 
 static std::string Text(CFStringRef string) {
   const char* text =
@@ -26,14 +62,10 @@ OSStatus CreateNibReference(CFStringRef nibName, IBNibRef* outNibRef) {
   CFURLRef url = CFBundleCopyResourceURL(bundle, fileName, nullptr, nullptr);
   CFRelease(fileName);
   if (url == nullptr) return kIBCarbonRuntimeCantFindNibFile;
-  auto* nib = new OpaqueIBNibRef;
-  std::string why;
-  bool read = ReadNibFile(host::URLGetPOSIXPath(url), &nib->document, &why);
+  std::shared_ptr<const NibDocument> document = NibDocumentAt(host::URLGetPOSIXPath(url));
   CFRelease(url);
-  if (!read) {
-    delete nib;
-    return kIBCarbonRuntimeCantFindNibFile;
-  }
+  if (document == nullptr) return kIBCarbonRuntimeCantFindNibFile;
+  auto* nib = new OpaqueIBNibRef{std::move(document)};
   CounterAdd("nib references", 1);
   *outNibRef = nib;
   return noErr;
@@ -49,7 +81,7 @@ OSStatus SetMenuBarFromNib(IBNibRef nibRef, CFStringRef name) {
   if (nibRef == nullptr || name == nullptr) return paramErr;
   if (OSStatus status = FaultCheck("SetMenuBarFromNib")) return status;
   std::string wanted = Text(name);
-  for (const NibMenuBar& bar : nibRef->document.menuBars) {
+  for (const NibMenuBar& bar : nibRef->document->menuBars) {
     if (bar.name != wanted) continue;
     std::vector<std::unique_ptr<OpaqueMenuRef>> menus;
     for (const OpaqueMenuRef& menu : bar.menus)
@@ -96,7 +128,7 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
   if (nibRef == nullptr || name == nullptr || outWindow == nullptr) return paramErr;
   if (OSStatus status = FaultCheck("CreateWindowFromNib")) return status;
   std::string wanted = Text(name);
-  for (const NibWindow& description : nibRef->document.windows) {
+  for (const NibWindow& description : nibRef->document->windows) {
     if (description.name != wanted) continue;
     Rect bounds = description.bounds;
     Stagger(bounds);
