@@ -38,22 +38,24 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Takes the parsed Info.plist (or null for none) as the bundle's Info
+// dictionary, and frees it.
+void SetInfo(__CFBundle* bundle, plist_t root) {
+  bundle->infoLoaded = true;
+  if (root == nullptr) return;
+  try {
+    CFTypeRef converted = host::CreateFromPropertyList(root, bundle->immortal);
+    bundle->info = host::Cast<__CFDictionary>(converted, host::DictionaryTypeID());
+    if (bundle->info == nullptr) CFRelease(converted);
+  } catch (const std::bad_alloc&) {
+    bundle->info = nullptr;
+  }
+  plist_free(root);
+}
+
 // Needs the bundle's mutex held.
 const __CFDictionary* Info(__CFBundle* bundle) {
-  if (!bundle->infoLoaded) {
-    bundle->infoLoaded = true;
-    plist_t root = host::ReadInfoPlist(bundle->path);
-    if (root != nullptr) {
-      try {
-        CFTypeRef converted = host::CreateFromPropertyList(root, bundle->immortal);
-        bundle->info = host::Cast<__CFDictionary>(converted, host::DictionaryTypeID());
-        if (bundle->info == nullptr) CFRelease(converted);
-      } catch (const std::bad_alloc&) {
-        bundle->info = nullptr;
-      }
-      plist_free(root);
-    }
-  }
+  if (!bundle->infoLoaded) SetInfo(bundle, host::ReadInfoPlist(bundle->path));
   return bundle->info;
 }
 
@@ -67,30 +69,53 @@ std::string InfoText(__CFBundle* bundle, const std::string& key) {
   return text == nullptr ? std::string() : *text;
 }
 
+struct FoundResource {
+  std::string path;
+  mode_t type = 0;      // S_IFDIR, S_IFLNK, S_IFREG..., or 0 when not known
+  bool looked = false;  // status holds the lstat that found it
+  struct stat status;
+};
+
 // The first of Resources/<lang>.lproj/[subdir/]name in language order, then
 // Resources/[subdir/]name. A dangling symbolic link still counts as found.
-std::optional<std::string> FindResource(__CFBundle* bundle, const std::string& fileName,
-                                        const std::string& subdirectory) {
-  std::string resources = bundle->path + "/Contents/Resources/";
-  std::string relative = subdirectory.empty() ? fileName : subdirectory + "/" + fileName;
-  std::vector<std::string> candidates;
+// The main bundle answers from its listing where it can; other bundles
+// look at each candidate. Needs the bundle's mutex held.
+std::optional<FoundResource> FindResource(__CFBundle* bundle, const std::string& fileName,
+                                          const std::string& subdirectory) {
+  std::string resources = bundle->path + "/Contents/Resources";
+  if (bundle->immortal && !bundle->listing) bundle->listing.emplace(resources);
+  const host::ResourceListing* listing = bundle->listing ? &*bundle->listing : nullptr;
+  auto look = [&](const std::string& folder) -> std::optional<FoundResource> {
+    FoundResource found;
+    found.path = resources + (folder.empty() ? "/" : "/" + folder + "/") +
+                 (subdirectory.empty() ? fileName : subdirectory + "/" + fileName);
+    if (listing != nullptr) {
+      if (!listing->HasFolder(folder)) return std::nullopt;
+      if (subdirectory.empty()) {
+        int type = listing->EntryType(folder, fileName);
+        if (type < 0) return std::nullopt;
+        found.type = static_cast<mode_t>(type);
+        return found;
+      }
+    }
+    if (lstat(found.path.c_str(), &found.status) != 0) return std::nullopt;
+    found.looked = true;
+    found.type = found.status.st_mode & S_IFMT;
+    return found;
+  };
   for (const std::string& language :
        host::LocalizationFolderNames(InfoText(bundle, "CFBundleDevelopmentRegion"))) {
-    candidates.push_back(resources + language + ".lproj/" + relative);
+    if (std::optional<FoundResource> found = look(language + ".lproj")) return found;
   }
-  candidates.push_back(resources + relative);
-  for (const std::string& candidate : candidates) {
-    struct stat info;
-    if (lstat(candidate.c_str(), &info) == 0) return candidate;
-  }
-  return std::nullopt;
+  return look("");
 }
 
 // A strings table of the bundle in the user's language, parsed once; null
 // when the bundle has none of that name. Needs the bundle's mutex held.
 const StringsTable* Table(__CFBundle* bundle, const std::string& fileName) {
-  std::optional<std::string> file = FindResource(bundle, fileName, std::string());
-  if (!file) return nullptr;
+  std::optional<FoundResource> found = FindResource(bundle, fileName, std::string());
+  if (!found) return nullptr;
+  const std::string* file = &found->path;
   auto cached = bundle->tables.find(*file);
   if (cached == bundle->tables.end()) {
     StringsTable parsed;
@@ -165,12 +190,20 @@ void host::BundleSetMainBundleForTesting(const char* bundlePath) {
   if (path && IsDirectory(*path)) state.testing = MakeImmortalBundle(*path);
 }
 
+// The Info.plist is read at once: one found in Contents/ proves the folder,
+// which then needs no look of its own.
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
   const char* path = host::URLGetPOSIXPath(bundleURL);
-  if (path == nullptr || !IsDirectory(path)) return nullptr;
+  if (path == nullptr) return nullptr;
+  host::InfoPlistFound found = host::InfoPlistFound::kNoFile;
+  plist_t root = host::ReadInfoPlist(path, &found);
+  if (found == host::InfoPlistFound::kNoFile && !IsDirectory(path)) return nullptr;
   try {
-    return new __CFBundle(path);
+    auto* bundle = new __CFBundle(path);
+    SetInfo(bundle, root);
+    return bundle;
   } catch (const std::bad_alloc&) {
+    if (root != nullptr) plist_free(root);
     return nullptr;
   }
 }
@@ -260,13 +293,18 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef ref, CFStringRef resourceName,
     const std::string* type = host::StringGetUTF8(resourceType);
     if (type != nullptr && !type->empty()) fileName += "." + *type;
     const std::string* subdirectory = host::StringGetUTF8(subDirName);
-    std::optional<std::string> found;
+    std::optional<FoundResource> found;
     {
       std::lock_guard<std::mutex> lock(bundle->mutex);
       found = FindResource(bundle, fileName, subdirectory ? *subdirectory : std::string());
     }
     if (!found) return nullptr;
-    return host::URLCreateWithPOSIXPath(found->c_str(), IsDirectory(*found));
+    // The look that found it says whether it is a folder, unless it is a link.
+    bool folder = found->type == S_IFDIR ||
+                  ((found->type == S_IFLNK || found->type == 0) && IsDirectory(found->path));
+    CFURLRef url = host::URLCreateWithPOSIXPath(found->path.c_str(), folder);
+    if (url != nullptr && found->looked) host::URLNoteSeen(url, found->status);
+    return url;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

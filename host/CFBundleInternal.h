@@ -4,10 +4,12 @@
 #include <CoreFoundation/CFBundle.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "CFPlistValues.h"
 #include "CFRuntime.h"
+#include "ResourceListing.h"
 #include "StringsTable.h"
 
 struct __CFBundle : host::Object {
@@ -25,6 +27,8 @@ struct __CFBundle : host::Object {
   std::map<std::string, StringsTable> tables;
   // Info values in the user's language (InfoPlist.strings), made on first use.
   std::map<std::string, CFStringRef> localizedInfo;
+  // The main bundle's resources, listed on first use.
+  std::optional<host::ResourceListing> listing;
 };
 
 namespace host {

@@ -82,6 +82,15 @@ const char* host::URLGetPOSIXPath(CFURLRef url) {
   return object == nullptr ? nullptr : object->path.c_str();
 }
 
+void host::URLNoteSeen(CFURLRef url, const struct stat& status) {
+  if (auto* object = host::Cast<__CFURL>(url, CFURLGetTypeID())) object->seen = status;
+}
+
+const struct stat* host::URLSeenStatus(CFURLRef url) {
+  auto* object = host::Cast<const __CFURL>(url, CFURLGetTypeID());
+  return object == nullptr || !object->seen ? nullptr : &*object->seen;
+}
+
 Boolean CFURLHasDirectoryPath(CFURLRef url) {
   auto* object = host::Cast<const __CFURL>(url, CFURLGetTypeID());
   return object != nullptr && object->isDirectory;

@@ -39,7 +39,7 @@ OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* tar
   std::string path;
   if (!FileRefGetPath(theRef, &path)) return paramErr;
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return fnfErr;
+  if (!FileRefNotedStatus(theRef, &status) && lstat(path.c_str(), &status) != 0) return fnfErr;
   bool aliased = false;
   for (int step = 0; S_ISLNK(status.st_mode); ++step) {
     if (step == kMaxChain) return fnfErr;

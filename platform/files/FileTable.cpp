@@ -146,22 +146,47 @@ struct NotedStatus {
   bool set = false;
   UInt8 key[16];  // the reference's identifying words
   struct stat status;
+  CFURLRef seenBy = nullptr;  // not retained: the note lapses when it goes
+  std::string seenPath;
 };
 
 thread_local NotedStatus tNoted;
 
+// The URL is still the one whose look was noted: alive, of the same path,
+// and holding the same look (another URL made at its address since holds
+// a look of its own, which would do as well).
+bool StillSeenBy(const NotedStatus& noted) {
+  if (!host::IsObject(noted.seenBy) || CFGetTypeID(noted.seenBy) != CFURLGetTypeID()) return false;
+  const struct stat* seen = host::URLSeenStatus(noted.seenBy);
+  const char* path = host::URLGetPOSIXPath(noted.seenBy);
+  return seen != nullptr && path != nullptr && noted.seenPath == path &&
+         seen->st_dev == noted.status.st_dev && seen->st_ino == noted.status.st_ino &&
+         seen->st_mode == noted.status.st_mode;
+}
+
 }  // namespace
 
-void FileRefNoteStatus(const FSRef* ref, const struct stat* status) {
+void FileRefNoteStatus(const FSRef* ref, const struct stat* status, CFURLRef seenBy) {
   tNoted.set = ref != nullptr && status != nullptr;
+  tNoted.seenBy = nullptr;
   if (!tNoted.set) return;
   std::memcpy(tNoted.key, ref->hidden, sizeof tNoted.key);
   tNoted.status = *status;
+  if (seenBy != nullptr) {
+    const char* path = host::URLGetPOSIXPath(seenBy);
+    tNoted.seenBy = seenBy;
+    tNoted.seenPath = path != nullptr ? path : "";
+  }
 }
 
 bool FileRefNotedStatus(const FSRef* ref, struct stat* status) {
   if (!tNoted.set || ref == nullptr || std::memcmp(tNoted.key, ref->hidden, sizeof tNoted.key) != 0)
     return false;
+  if (tNoted.seenBy != nullptr && !StillSeenBy(tNoted)) {
+    tNoted.set = false;
+    tNoted.seenBy = nullptr;
+    return false;
+  }
   *status = tNoted.status;
   return true;
 }

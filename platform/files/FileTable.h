@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Carbon/Files.h>
+#include <CoreFoundation/CFURL.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -29,8 +30,10 @@ const std::string* FileRefPath(const FSRef* ref);
 // A lister that has just looked at an item (lstat) notes what it saw while it
 // hands the item's reference to a callback, so that the callback's questions
 // about that item are answered from the same look instead of a second one.
-// For this thread only; a null ref forgets it.
-void FileRefNoteStatus(const FSRef* ref, const struct stat* status);
+// For this thread only; a null ref forgets it. A reference made from a URL
+// that a lookup made (CFURLGetFSRef) is noted with that lookup's status and
+// the URL: the note holds only while that URL lives.
+void FileRefNoteStatus(const FSRef* ref, const struct stat* status, CFURLRef seenBy = nullptr);
 // The noted status when ref is the reference noted on this thread.
 bool FileRefNotedStatus(const FSRef* ref, struct stat* status);
 

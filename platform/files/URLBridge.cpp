@@ -13,8 +13,16 @@ Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
   // An injected failure stands for an item the file system cannot reach.
   if (FaultCheck("CFURLGetFSRef") != noErr) return false;
   std::string path = NormalizePath(host::URLGetPOSIXPath(url));
+  if (path.empty()) return false;
+  // A URL that a lookup made has just seen its item: that look answers this
+  // one, and the File Manager's next question about the reference.
+  if (const struct stat* seen = host::URLSeenStatus(url)) {
+    FileRefMake(path, fsRef);
+    FileRefNoteStatus(fsRef, seen, url);
+    return true;
+  }
   struct stat status;
-  if (path.empty() || lstat(path.c_str(), &status) != 0) return false;
+  if (lstat(path.c_str(), &status) != 0) return false;
   FileRefMake(path, fsRef);
   return true;
 }

@@ -1,11 +1,7 @@
 // A nib file is read and parsed once for the process: opening it again takes
 // the parsed nib, until the file on disk is no longer the one that was read.
-#include <time.h>
-
-#include <chrono>
-#include <thread>
-
 #include "FrameworkTest.h"
+#include "support/FileTimes.h"
 #include "support/Updater.h"
 #include "toolbox/NibReader.h"
 
@@ -14,15 +10,6 @@ namespace {
 std::string NibWithTitle(const std::string& title) {
   return "<nib><window name=\"Main\" title=\"" + title +
          "\" x=\"10\" y=\"10\" width=\"200\" height=\"100\"/></nib>";
-}
-
-// Past the coarse clock's tick, which stamps file times: a file read in the
-// tick it was written in is read again every time.
-void LetTheClockTick() {
-  struct timespec resolution {};
-  clock_getres(CLOCK_REALTIME_COARSE, &resolution);
-  std::this_thread::sleep_for(std::chrono::nanoseconds(resolution.tv_nsec) * 2 +
-                              std::chrono::milliseconds(2));
 }
 
 std::string WindowTitleFromNib() {
@@ -54,7 +41,7 @@ class NibCacheTest : public FrameworkTest {
 };
 
 TEST_F(NibCacheTest, ReadOnceWhileTheFileStaysTheSame) {
-  LetTheClockTick();
+  support::LetFileTimesSettle();
   long before = NibFileReadCount();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(WindowTitleFromNib(), "First");
   EXPECT_EQ(NibFileReadCount(), before + 1);

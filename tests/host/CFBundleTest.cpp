@@ -301,7 +301,7 @@ TEST_F(BundleTest, LanguageFoldersByCodeAndRegion) {
 TEST_F(BundleTest, ResourceLookup) {
   std::string bundlePath = MakeBundle(scratch_.path(), InfoPlist(false));
   std::string resources = fs::canonical(bundlePath).string() + "/Contents/Resources/";
-  CFBundleRef bundle = OpenBundle(bundlePath);
+  CFBundleRef created = OpenBundle(bundlePath);
   struct Case {
     std::optional<std::string> lang;
     CFStringRef name, type, subdirectory;
@@ -319,19 +319,26 @@ TEST_F(BundleTest, ResourceLookup) {
       {std::nullopt, CFSTR("Missing.jpg"), nullptr, nullptr, std::nullopt, false},
       {std::nullopt, CFSTR("Deep.txt"), nullptr, nullptr, std::nullopt, false},
   };
-  for (const Case& c : cases) {
-    ScopedLanguage language(c.lang);
-    CFURLRef url = CFBundleCopyResourceURL(bundle, c.name, c.type, c.subdirectory);
-    if (!c.found) {
-      EXPECT_EQ(url, nullptr) << Text(c.name);
-      continue;
+  // The main bundle answers from the listing it keeps, any other bundle by
+  // looking at each place: the answers are the same.
+  host::BundleSetMainBundleForTesting(bundlePath.c_str());
+  for (CFBundleRef bundle : {created, CFBundleGetMainBundle()}) {
+    SCOPED_TRACE(bundle == created ? "created" : "main");
+    for (const Case& c : cases) {
+      ScopedLanguage language(c.lang);
+      CFURLRef url = CFBundleCopyResourceURL(bundle, c.name, c.type, c.subdirectory);
+      if (!c.found) {
+        EXPECT_EQ(url, nullptr) << Text(c.name);
+        continue;
+      }
+      ASSERT_NE(url, nullptr) << Text(c.name);
+      EXPECT_EQ(host::URLGetPOSIXPath(url), resources + *c.found);
+      EXPECT_EQ(CFURLHasDirectoryPath(url), c.directory) << *c.found;
+      CFRelease(url);
     }
-    ASSERT_NE(url, nullptr) << Text(c.name);
-    EXPECT_EQ(host::URLGetPOSIXPath(url), resources + *c.found);
-    EXPECT_EQ(CFURLHasDirectoryPath(url), c.directory) << *c.found;
-    CFRelease(url);
   }
-  CFRelease(bundle);
+  host::BundleSetMainBundleForTesting(nullptr);
+  CFRelease(created);
 }
 
 TEST_F(BundleTest, PackageTypeAndCreator) {
