@@ -1,14 +1,20 @@
 // One hand-off of a chosen game to the installer, as the Locate command ends:
 // the checks of the game, the five files in /tmp/KestrelInstaller, the
-// opening of the installer package (the headless backend notes it).
+// opening of the installer package (the headless backend notes it). It runs
+// with a /tmp of its own (PrivateTmp.h), never the machine's.
 //
-//   bench_handoff trace        one hand-off between two marker calls, for strace:
-//                              access("/bench-handoff-begin"), access("/bench-handoff-end")
-//   bench_handoff time RUNS    prints, per run, the hand-off's time and the time of
-//                              the same system calls made directly (nanoseconds),
-//                              and how many calls that replay made
+//   bench_handoff trace   one hand-off between two marker calls, for strace:
+//                         access("/bench-handoff-begin"), access("/bench-handoff-end")
+//   bench_handoff time    the hand-off's time, then the time of the same system
+//                         calls made directly, in nanoseconds, and how many
+//                         calls that replay made: one line
 //
-// /tmp/KestrelInstaller is removed afterwards.
+// Before the hand-off the process does what the updater has done by the time
+// the user chooses: its start-up's look at its own bundle, and the choose
+// dialog's listing, through the updater's filter, of the folder that holds
+// the game. The game was installed a while before (its file times have
+// settled), as a real copy would have been. Each run is a process of its
+// own, so that every hand-off measured is the first of its process.
 #include <Carbon/Carbon.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,10 +28,14 @@
 #include <string>
 
 #include "CFBundleInternal.h"
+#include "PrivateTmp.h"
+#include "nav/NavBrowser.h"
+#include "support/FileTimes.h"
 #include "support/GameBundle.h"
 #include "testing/TestPlane.h"
 
 OSStatus HandOffOriginalApp(char* path);
+Boolean NavFilterProc(AEDesc* item, void* info, void* callBackUD, NavFilterModes filterMode);
 
 namespace {
 
@@ -44,47 +54,57 @@ void RemoveHandOff() {
   rmdir(kDirectory);
 }
 
+// What the updater has done before the user chooses the game.
+bool BeforeTheChoice(const std::string& folder) {
+  IBNibRef nib = nullptr;
+  if (CreateNibReference(CFSTR("Update"), &nib) == noErr) DisposeNibReference(nib);
+  CFStringRef title = CFBundleCopyLocalizedString(CFBundleGetMainBundle(), CFSTR("LocateAppMsg"),
+                                                  CFSTR("LocateAppMsg"), nullptr);
+  if (title != nullptr) CFRelease(title);
+  NavBrowser browser;
+  browser.filter = NavFilterProc;
+  browser.supportPackages = true;
+  return browser.GoTo(folder) == noErr && browser.Find("Velmara.app") >= 0;
+}
+
 OSStatus HandOff(const std::string& game) {
   char path[2048];
   std::snprintf(path, sizeof path, "%s", game.c_str());
   return HandOffOriginalApp(path);
 }
 
-// The same system calls as the hand-off makes them today (strace of
-// `bench_handoff trace` lists them), made directly with nothing in between:
-// what the hand-off would cost if its own work were free. Answers the time;
-// calls gets how many were made, which scripts/bench compares with the trace
-// so that a replay gone stale shows.
-long Replay(const std::string& game, const std::string& resources, int* calls) {
+// The system calls the hand-off makes (strace of `bench_handoff trace` lists
+// them), made directly with nothing in between: what the hand-off would cost
+// if its own work were free. Answers the time; calls gets how many were
+// made, which scripts/bench compares with the trace so that a replay gone
+// stale shows.
+long Replay(const std::string& game, const std::string& package, int* calls) {
   int count = 0;
   struct stat status;
   char buffer[4096];
-  auto readInfo = [&](const std::string& bundle) {
-    stat(bundle.c_str(), &status);
-    int file = open((bundle + "/Contents/Info.plist").c_str(), O_RDONLY | O_CLOEXEC);
+  auto look = [&](const std::string& path) {
+    lstat(path.c_str(), &status);
+    ++count;
+  };
+  auto readFile = [&](const std::string& path) {
+    int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     fstat(file, &status);
     ssize_t got = read(file, buffer, sizeof buffer);
     (void)got;
     close(file);
-    count += 5;
+    count += 4;
   };
-  auto findResource = [&](const std::string& bundle, const std::string& name) {
-    std::string base = bundle + "/Contents/Resources/";
-    lstat((base + "English.lproj/" + name).c_str(), &status);
-    lstat((base + "en.lproj/" + name).c_str(), &status);
-    lstat((base + name).c_str(), &status);
-    count += 3;
-  };
-  std::string package = "Update (US).pkg";
-  std::string data = game + "/Contents/Resources/GameData";
+  std::string resources = game + "/Contents/Resources/";
+  std::string packageResources = package + "/Contents/Resources/";
   long start = Nanos();
-  readInfo(game);
-  readInfo(game);
-  findResource(game, "GameData");
-  stat(data.c_str(), &status);
-  lstat(data.c_str(), &status);
-  lstat(data.c_str(), &status);
-  count += 3;
+  // The version check and the game-data check: the Info.plist the listing
+  // read, found unchanged twice; GameData in the language folders, then found.
+  stat((game + "/Contents/Info.plist").c_str(), &status);
+  stat((game + "/Contents/Info.plist").c_str(), &status);
+  count += 2;
+  look(resources + "English.lproj/GameData");
+  look(resources + "en.lproj/GameData");
+  look(resources + "GameData");
   mkdir("/tmp/KestrelInstaller/", 0777);
   int directory = open(kDirectory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   fstat(directory, &status);
@@ -115,11 +135,12 @@ long Replay(const std::string& game, const std::string& resources, int* calls) {
   count += 12;
   close(directory);
   count += 1;
-  std::string bundle = std::string(UPDATE_BUNDLE);
-  findResource(bundle, package);
-  stat((resources + "/" + package).c_str(), &status);
-  count += 1;
-  readInfo(resources + "/" + package);
+  // The package, found from the main bundle's listing: its Info.plist, and
+  // its InfoPlist.strings looked for in the language folders and Resources.
+  readFile(package + "/Contents/Info.plist");
+  look(packageResources + "English.lproj/InfoPlist.strings");
+  look(packageResources + "en.lproj/InfoPlist.strings");
+  look(packageResources + "InfoPlist.strings");
   long elapsed = Nanos() - start;
   *calls = count;
   return elapsed;
@@ -128,47 +149,42 @@ long Replay(const std::string& game, const std::string& resources, int* calls) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s trace | time RUNS\n", argv[0]);
+  if (argc != 2 || (std::strcmp(argv[1], "trace") != 0 && std::strcmp(argv[1], "time") != 0)) {
+    std::fprintf(stderr, "usage: %s trace | time\n", argv[0]);
     return 2;
   }
-  support::ScratchDir scratch;
-  std::string game = support::MakeGame(scratch.Path()).string();
-  std::string resources = std::string(UPDATE_BUNDLE) + "/Contents/Resources";
-  host::BundleSetMainBundleForTesting(UPDATE_BUNDLE);
-  testplane::StartHeadless("");
-  RemoveHandOff();
-
+  if (!bench::EnterPrivateTmp()) return 1;
   int status = 0;
-  if (std::strcmp(argv[1], "trace") == 0) {
-    // Everything the first hand-off would set up once is set up before the
-    // marker: the process's first use of the toolbox is not the hand-off's.
-    HandOff(game);
-    RemoveHandOff();
-    access("/bench-handoff-begin", F_OK);
-    OSStatus result = HandOff(game);
-    access("/bench-handoff-end", F_OK);
-    if (result != noErr) {
-      std::fprintf(stderr, "hand-off answered %d\n", static_cast<int>(result));
-      status = 1;
+  {
+    support::ScratchDir scratch;
+    std::string game = support::MakeGame(scratch.Path()).string();
+    std::string package = std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg";
+    support::LetFileTimesSettle();
+    host::BundleSetMainBundleForTesting(UPDATE_BUNDLE);
+    testplane::StartHeadless("");
+    if (!BeforeTheChoice(scratch.Path().string())) {
+      std::fprintf(stderr, "the choose dialog did not list the game\n");
+      return 1;
     }
-  } else if (std::strcmp(argv[1], "time") == 0 && argc == 3) {
-    int runs = std::atoi(argv[2]);
-    for (int run = 0; run < runs; ++run) {
-      RemoveHandOff();
+    if (std::strcmp(argv[1], "trace") == 0) {
+      access("/bench-handoff-begin", F_OK);
+      OSStatus result = HandOff(game);
+      access("/bench-handoff-end", F_OK);
+      if (result != noErr) {
+        std::fprintf(stderr, "hand-off answered %d\n", static_cast<int>(result));
+        status = 1;
+      }
+    } else {
       long start = Nanos();
       OSStatus result = HandOff(game);
       long handOff = Nanos() - start;
       RemoveHandOff();
       int calls = 0;
-      long replay = Replay(game, resources, &calls);
-      if (result != noErr || replay < 0) status = 1;
+      long replay = Replay(game, package, &calls);
+      if (result != noErr) status = 1;
       std::printf("%ld %ld %d\n", handOff, replay, calls);
     }
-  } else {
-    status = 2;
+    testplane::Reset();
   }
-  RemoveHandOff();
-  testplane::Reset();
   return status;
 }
