@@ -42,5 +42,7 @@ void BundleSetMainBundleForTesting(const char* bundlePath);
 // Contents/PkgInfo, else '????'. Folders without Contents/ are read no
 // further. False when the path is no folder.
 bool BundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* creator);
+// The same for a folder already known to hold a Contents folder.
+void BundleGetPackageInfoOfPackage(const char* path, UInt32* type, UInt32* creator);
 
 }  // namespace host

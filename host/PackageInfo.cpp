@@ -44,30 +44,37 @@ bool CodeFromInfo(plist_t info, const char* key, UInt32& code) {
 
 }  // namespace
 
+void host::BundleGetPackageInfoOfPackage(const char* path, UInt32* type, UInt32* creator) {
+  UInt32 foundType = kUnknown, foundCreator = kUnknown;
+  std::string folder = path;
+  bool haveType = false, haveCreator = false;
+  if (plist_t plist = host::ReadInfoPlist(folder)) {
+    haveType = CodeFromInfo(plist, "CFBundlePackageType", foundType);
+    haveCreator = CodeFromInfo(plist, "CFBundleSignature", foundCreator);
+    plist_free(plist);
+  }
+  std::string pkgInfo, pkgInfoPath = folder + "/Contents/PkgInfo";
+  if ((!haveType || !haveCreator) &&
+      ReadCheckedFile(pkgInfoPath.c_str(), 64, pkgInfo) == CheckedRead::kRead &&
+      pkgInfo.size() >= 8) {
+    auto* bytes = reinterpret_cast<const unsigned char*>(pkgInfo.data());
+    if (!haveType) foundType = Code(bytes);
+    if (!haveCreator) foundCreator = Code(bytes + 4);
+  }
+  if (type != nullptr) *type = foundType;
+  if (creator != nullptr) *creator = foundCreator;
+}
+
 bool host::BundleGetPackageInfoAtPath(const char* path, UInt32* type, UInt32* creator) {
   if (path == nullptr) return false;
   struct stat info;
   if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  UInt32 foundType = kUnknown, foundCreator = kUnknown;
-  std::string folder = path;
-  std::string contents = folder + "/Contents";
+  std::string contents = std::string(path) + "/Contents";
   if (stat(contents.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    bool haveType = false, haveCreator = false;
-    if (plist_t plist = host::ReadInfoPlist(folder)) {
-      haveType = CodeFromInfo(plist, "CFBundlePackageType", foundType);
-      haveCreator = CodeFromInfo(plist, "CFBundleSignature", foundCreator);
-      plist_free(plist);
-    }
-    std::string pkgInfo, pkgInfoPath = contents + "/PkgInfo";
-    if ((!haveType || !haveCreator) &&
-        ReadCheckedFile(pkgInfoPath.c_str(), 64, pkgInfo) == CheckedRead::kRead &&
-        pkgInfo.size() >= 8) {
-      auto* bytes = reinterpret_cast<const unsigned char*>(pkgInfo.data());
-      if (!haveType) foundType = Code(bytes);
-      if (!haveCreator) foundCreator = Code(bytes + 4);
-    }
+    BundleGetPackageInfoOfPackage(path, type, creator);
+  } else {
+    if (type != nullptr) *type = kUnknown;
+    if (creator != nullptr) *creator = kUnknown;
   }
-  if (type != nullptr) *type = foundType;
-  if (creator != nullptr) *creator = foundCreator;
   return true;
 }

@@ -38,8 +38,14 @@ OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* tar
   if (OSStatus s = FaultCheck("FSResolveAliasFile")) return static_cast<OSErr>(s);
   std::string path;
   if (!FileRefGetPath(theRef, &path)) return paramErr;
+  // The first look is answered from the item's listing or from the look
+  // that made the reference, where there is one: its type is all it needs.
   struct stat status;
-  if (!FileRefNotedStatus(theRef, &status) && lstat(path.c_str(), &status) != 0) return fnfErr;
+  if (const ListedItem* listed = FileRefListed(theRef)) {
+    status = listed->status;
+  } else if (!FileRefNotedStatus(theRef, &status) && lstat(path.c_str(), &status) != 0) {
+    return fnfErr;
+  }
   bool aliased = false;
   for (int step = 0; S_ISLNK(status.st_mode); ++step) {
     if (step == kMaxChain) return fnfErr;

@@ -108,9 +108,22 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
   const std::string* stored = FileRefPath(ref);
   if (stored == nullptr) return paramErr;
   const std::string& path = *stored;
+  // An item being listed is answered from what its lister knows, unless a
+  // question needs more of its status than the listing gave.
+  constexpr FSCatalogInfoBitmap kNeedsWholeStatus = kFSCatInfoContentMod | kFSCatInfoAttrMod |
+                                                    kFSCatInfoAccessDate | kFSCatInfoPermissions |
+                                                    kFSCatInfoDataSizes;
+  bool needsWhole = catalogInfo != nullptr && (whichInfo & kNeedsWholeStatus) != 0;
+  const ListedItem* listed = FileRefListed(ref);
   struct stat status;
-  if (!FileRefNotedStatus(ref, &status) && lstat(path.c_str(), &status) != 0) return fnfErr;
-  FSVolumeRefNum volume = VolumeForItem(status, path);
+  FSVolumeRefNum volume = 0;
+  if (listed != nullptr && (listed->complete || !needsWhole)) {
+    status = listed->status;
+    volume = listed->volume;
+  } else if (!FileRefNotedStatus(ref, &status) && lstat(path.c_str(), &status) != 0) {
+    return fnfErr;
+  }
+  if (volume == 0) volume = VolumeForItem(status, path);
   bool isFolder = S_ISDIR(status.st_mode);
 
   if (fsSpec != nullptr) {

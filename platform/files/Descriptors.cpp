@@ -1,6 +1,8 @@
 // Apple Event descriptors. A descriptor's data lives in storage that this
 // file owns and counts as "descriptors"; a list is one descriptor that holds
 // its items' types and bytes.
+#include "files/Descriptors.h"
+
 #include <Carbon/AEDataModel.h>
 
 #include <algorithm>
@@ -46,8 +48,25 @@ AEDataStorage HandleFor(uint32_t slot, uint32_t generation) {
   return reinterpret_cast<AEDataStorage>((static_cast<uintptr_t>(slot) + 1) << 32 | generation);
 }
 
+// The storage of the item being listed on this thread, in a slot no table
+// storage ever has.
+constexpr uint32_t kListedSlot = 0xFFFFFFFE;
+thread_local OpaqueAEDataStorage tListed;
+
+// The listed item's storage when the handle names it as it is now; null when
+// the handle names it stale; &tListed's absence (false) for any other handle.
+bool ResolveListed(AEDataStorage handle, OpaqueAEDataStorage** storage) {
+  uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+  if ((value >> 32) != static_cast<uintptr_t>(kListedSlot) + 1) return false;
+  *storage =
+      tListed.live && tListed.generation == static_cast<uint32_t>(value) ? &tListed : nullptr;
+  return true;
+}
+
 // The live storage a handle names, or null; needs the lock held.
 OpaqueAEDataStorage* Resolve(Storages& storages, AEDataStorage handle) {
+  OpaqueAEDataStorage* listed = nullptr;
+  if (ResolveListed(handle, &listed)) return listed;
   uintptr_t value = reinterpret_cast<uintptr_t>(handle);
   uintptr_t slot = (value >> 32) - 1;
   if (value >> 32 == 0 || slot >= storages.slots.size()) return nullptr;
@@ -57,6 +76,8 @@ OpaqueAEDataStorage* Resolve(Storages& storages, AEDataStorage handle) {
 }
 
 OpaqueAEDataStorage* LiveStorage(AEDataStorage handle) {
+  OpaqueAEDataStorage* listed = nullptr;
+  if (ResolveListed(handle, &listed)) return listed;
   Storages& storages = TheStorages();
   std::lock_guard<std::mutex> guard(storages.lock);
   return Resolve(storages, handle);
@@ -89,6 +110,12 @@ AEDataStorage NewStorage() {
 
 // False for a handle that names no live storage.
 bool DisposeStorage(AEDataStorage handle) {
+  OpaqueAEDataStorage* listed = nullptr;
+  if (ResolveListed(handle, &listed)) {
+    if (listed == nullptr) return false;
+    listed->live = false;
+    return true;
+  }
   Storages& storages = TheStorages();
   std::lock_guard<std::mutex> guard(storages.lock);
   OpaqueAEDataStorage* storage = Resolve(storages, handle);
@@ -139,6 +166,30 @@ OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc
   result->descriptorType = typeCode;
   result->dataHandle = handle;
   return noErr;
+}
+
+OSErr AEMakeListedDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* result) {
+  if (result == nullptr) return paramErr;
+  result->descriptorType = typeNull;
+  result->dataHandle = nullptr;
+  if (OSStatus s = FaultCheck("AECreateDesc")) return static_cast<OSErr>(s);
+  if (dataSize < 0 || (dataSize > 0 && dataPtr == nullptr)) return paramErr;
+  try {
+    const char* bytes = static_cast<const char*>(dataPtr);
+    tListed.bytes.assign(bytes, bytes + dataSize);  // keeps its capacity from item to item
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
+  tListed.live = true;
+  ++tListed.generation;
+  result->descriptorType = typeCode;
+  result->dataHandle = HandleFor(kListedSlot, tListed.generation);
+  return noErr;
+}
+
+void AEEndListedDesc() {
+  tListed.live = false;
+  ++tListed.generation;
 }
 
 OSErr AEDisposeDesc(AEDesc* theAEDesc) {

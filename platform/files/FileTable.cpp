@@ -18,7 +18,9 @@
 namespace {
 
 constexpr UInt32 kRefMagic = 0x74624652;  // 'tbFR'
-constexpr UInt32 kFirstNodeID = 16;       // below it: the toolbox's fixed folder IDs
+// The index of a listed item's reference, which has no table entry.
+constexpr UInt32 kListedIndex = 0xFFFFFFFF;
+constexpr UInt32 kFirstNodeID = 16;  // below it: the toolbox's fixed folder IDs
 constexpr FSVolumeRefNum kFirstVolume = -100;
 
 struct Node {
@@ -118,10 +120,60 @@ void FileRefMake(const std::string& path, FSRef* ref) {
   PutWord(ref->hidden + 12, Checksum(index, tables.cookie));
 }
 
+namespace {
+
+// The item being listed on this thread; its generation tells a reference to
+// it from one to an item listed before.
+struct Listed {
+  bool active = false;
+  UInt32 generation = 0;
+  ListedItem item;
+};
+
+thread_local Listed tListed;
+
+}  // namespace
+
+void FileRefMakeListed(const ListedItem& item, FSRef* ref) {
+  Tables& tables = TheTables();
+  tListed.active = true;
+  tListed.item = item;
+  UInt32 generation = ++tListed.generation;
+  std::memset(ref, 0, sizeof *ref);
+  PutWord(ref->hidden, kRefMagic);
+  PutWord(ref->hidden + 4, kListedIndex);
+  PutWord(ref->hidden + 8, tables.cookie);
+  PutWord(ref->hidden + 12, Checksum(kListedIndex, tables.cookie ^ generation));
+  PutWord(ref->hidden + 16, generation);
+}
+
+void FileRefEndListed() {
+  tListed.active = false;
+  ++tListed.generation;
+}
+
+const ListedItem* FileRefListed(const FSRef* ref) {
+  if (ref == nullptr || !tListed.active || GetWord(ref->hidden + 4) != kListedIndex) return nullptr;
+  Tables& tables = TheTables();
+  UInt32 generation = GetWord(ref->hidden + 16);
+  if (GetWord(ref->hidden) != kRefMagic || GetWord(ref->hidden + 8) != tables.cookie ||
+      GetWord(ref->hidden + 12) != Checksum(kListedIndex, tables.cookie ^ generation) ||
+      generation != tListed.generation) {
+    return nullptr;
+  }
+  static const UInt8 kZeros[sizeof ref->hidden - 20] = {};
+  if (std::memcmp(ref->hidden + 20, kZeros, sizeof kZeros) != 0) return nullptr;
+  return &tListed.item;
+}
+
 const std::string* FileRefPath(const FSRef* ref) {
   if (ref == nullptr) return nullptr;
   Tables& tables = TheTables();
   UInt32 index = GetWord(ref->hidden + 4);
+  if (index == kListedIndex) {
+    const ListedItem* listed = FileRefListed(ref);
+    return listed == nullptr ? nullptr : listed->path;
+  }
   if (GetWord(ref->hidden) != kRefMagic || GetWord(ref->hidden + 8) != tables.cookie ||
       GetWord(ref->hidden + 12) != Checksum(index, tables.cookie)) {
     return nullptr;

@@ -23,9 +23,28 @@ std::string LeafName(const std::string& path);
 void FileRefMake(const std::string& path, FSRef* ref);
 // False for a reference this table did not make.
 bool FileRefGetPath(const FSRef* ref, std::string* path);
-// The same without a copy: the table's own string, valid for the process; null
-// when the reference is not one this process made.
+// The same without a copy: the table's own string, valid for the process (of
+// a listed item, the lister's buffer, while it is listed); null when the
+// reference is not one this process made.
 const std::string* FileRefPath(const FSRef* ref);
+
+// The item a lister hands to a callback (the choose dialog's filter). Its
+// reference names *path, a buffer of the lister's that must not change until
+// FileRefEndListed, with no table entry and no lock; once ended, a copy of
+// the reference is refused as stale. status is what the lister knows of the
+// item: a whole lstat, or (complete false) only its device, inode and type,
+// as a folder's listing gives them; volume is the volume the lister found.
+// For this thread only.
+struct ListedItem {
+  const std::string* path = nullptr;
+  struct stat status {};
+  bool complete = false;
+  FSVolumeRefNum volume = 0;
+};
+void FileRefMakeListed(const ListedItem& item, FSRef* ref);
+void FileRefEndListed();
+// The listed item that ref names, while it is being listed; else null.
+const ListedItem* FileRefListed(const FSRef* ref);
 
 // A lister that has just looked at an item (lstat) notes what it saw while it
 // hands the item's reference to a callback, so that the callback's questions

@@ -63,7 +63,7 @@ size_t NextCharacter(const std::string& text, size_t at) {
 ChooseSession::ChooseSession(NavBrowser& browser) : mBrowser(browser) {
   Listed();
   for (size_t i = 0; i < browser.items.size(); ++i) {
-    if (!browser.startSelection.empty() && browser.items[i].path == browser.startSelection)
+    if (!browser.startSelection.empty() && browser.PathOf(i) == browser.startSelection)
       MoveCursor(static_cast<long>(i));
   }
 }

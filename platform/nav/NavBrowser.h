@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+// One listed item: small, since a folder may list a million (its path is
+// the browser's folder and its name, NavBrowser::PathOf).
 struct NavItem {
   std::string name;  // the file name's bytes, as on disk
-  std::string path;  // absolute
   bool isFolder = false;
   // A folder shown and chosen as one item (an application bundle, with
   // kNavSupportPackages): it cannot be opened.
@@ -49,6 +50,8 @@ struct NavBrowser {
   bool Select(const std::vector<size_t>& indexes);
   // The index of a listed item by name, or -1.
   long Find(const std::string& name) const;
+  // The absolute path of a listed item.
+  std::string PathOf(size_t index) const;
   // Ends the session: Choose needs a selection (false without one).
   bool Choose();
   void Cancel();

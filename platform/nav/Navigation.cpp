@@ -122,7 +122,7 @@ OSStatus NavDialogGetReply(NavDialogRef inDialog, NavReplyRecord* outReply) {
   SInt32 index = 0;
   for (size_t chosen : browser.selection) {
     FSRef reference;
-    const std::string& path = browser.items[chosen].path;
+    std::string path = browser.PathOf(chosen);
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &reference, nullptr) != noErr)
       continue;
     AEPutPtr(&selection, ++index, typeFSRef, &reference, sizeof reference);

@@ -2,6 +2,9 @@
 // filter, and what may be opened and chosen.
 #include <Carbon/Carbon.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <map>
 
 #include "files/Volumes.h"
 #include "nav/NavBrowser.h"
@@ -132,6 +135,113 @@ TEST_F(BrowserTest, OneVolumeLookupPerListingNotPerItem) {
   ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
   EXPECT_GE(mBrowser.items.size(), 50u);
   EXPECT_LE(VolumeFlagsReadCount() - before, 1);
+}
+
+// What the filter learns of an item through its reference, for every
+// question the File Manager answers, is what a reference made from the
+// item's path learns: the listing answers some of it itself.
+FSCatalogInfoBitmap kEverything = kFSCatInfoNodeFlags | kFSCatInfoVolume | kFSCatInfoParentDirID |
+                                  kFSCatInfoNodeID | kFSCatInfoContentMod | kFSCatInfoAttrMod |
+                                  kFSCatInfoAccessDate | kFSCatInfoPermissions |
+                                  kFSCatInfoDataSizes | kFSCatInfoValence;
+
+std::string CatalogText(const FSRef& reference, FSCatalogInfoBitmap which) {
+  FSCatalogInfo catalog{};
+  OSErr error = FSGetCatalogInfo(&reference, which, &catalog, nullptr, nullptr, nullptr);
+  Boolean folder = false, aliased = false;
+  FSRef resolved = reference;
+  OSErr resolve = FSResolveAliasFile(&resolved, false, &folder, &aliased);
+  return std::to_string(error) + " flags " + std::to_string(catalog.nodeFlags) + " volume " +
+         std::to_string(catalog.volume) + " parent " + std::to_string(catalog.parentDirID) +
+         " node " + std::to_string(catalog.nodeID) + " modified " +
+         std::to_string(catalog.contentModDate.lowSeconds) + " mode " +
+         std::to_string(catalog.permissions[2]) + " size " +
+         std::to_string(catalog.dataLogicalSize) + " valence " + std::to_string(catalog.valence) +
+         " resolve " + std::to_string(resolve) + " " + std::to_string(folder) +
+         std::to_string(aliased);
+}
+
+std::map<std::string, std::string> gAnswers;
+
+TEST_F(BrowserTest, TheFilterLearnsWhatTheDiskSays) {
+  fs::create_directory_symlink(mScratch / "A folder", mScratch / "link to folder");
+  fs::create_symlink(mScratch / "gone", mScratch / "dangling link");
+  gAnswers.clear();
+  for (FSCatalogInfoBitmap which : {kEverything, FSCatalogInfoBitmap{kFSCatInfoVolume}}) {
+    SCOPED_TRACE(which);
+    static FSCatalogInfoBitmap sWhich;
+    sWhich = which;
+    mBrowser.filter = [](AEDesc* item, void*, void*, NavFilterModes) -> Boolean {
+      FSRef reference;
+      UInt8 path[4096];
+      AEGetDescData(item, &reference, sizeof reference);
+      FSRefMakePath(&reference, path, sizeof path);
+      gAnswers[reinterpret_cast<char*>(path)] = CatalogText(reference, sWhich);
+      return true;
+    };
+    gAnswers.clear();
+    ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+    ASSERT_EQ(gAnswers.size(), 8u);
+    for (const auto& [path, answer] : gAnswers) {
+      FSRef reference;
+      ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &reference, nullptr),
+                noErr);
+      EXPECT_EQ(answer, CatalogText(reference, which)) << path;
+    }
+  }
+}
+
+// The reference and descriptor the filter gets hold while it runs; copies
+// kept past it are refused rather than followed to another item.
+FSRef gKeptReference;
+AEDesc gKeptDescriptor;
+
+TEST_F(BrowserTest, WhatTheFilterKeepsIsStaleAfterIt) {
+  mBrowser.filter = [](AEDesc* item, void*, void*, NavFilterModes) -> Boolean {
+    AEGetDescData(item, &gKeptReference, sizeof gKeptReference);
+    gKeptDescriptor = *item;
+    return true;
+  };
+  ASSERT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+  UInt8 path[4096];
+  EXPECT_EQ(FSRefMakePath(&gKeptReference, path, sizeof path), paramErr);
+  FSRef copy;
+  EXPECT_EQ(AEGetDescData(&gKeptDescriptor, &copy, sizeof copy), paramErr);
+  EXPECT_EQ(AEDisposeDesc(&gKeptDescriptor), paramErr);
+  // The chosen item's reference is made afresh, and lasts.
+  ASSERT_TRUE(mBrowser.Select({static_cast<size_t>(mBrowser.Find("c.app"))}));
+  EXPECT_EQ(mBrowser.PathOf(mBrowser.selection.front()), (mScratch / "c.app").string());
+}
+
+// An item that something is mounted on is on a volume of its own, which the
+// listing does not take for the folder's.
+TEST_F(BrowserTest, AMountPointInTheFolderIsOnItsOwnVolume) {
+  fs::path mounted = mScratch / "Mounted";
+  fs::create_directories(mounted);
+  if (mount("tmpfs", mounted.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a file system here";
+  gAnswers.clear();
+  mBrowser.filter = [](AEDesc* item, void*, void*, NavFilterModes) -> Boolean {
+    FSRef reference;
+    UInt8 path[4096];
+    AEGetDescData(item, &reference, sizeof reference);
+    FSRefMakePath(&reference, path, sizeof path);
+    FSCatalogInfo catalog{};
+    FSVolumeInfo volume{};
+    FSGetCatalogInfo(&reference, kFSCatInfoVolume, &catalog, nullptr, nullptr, nullptr);
+    FSGetVolumeInfo(catalog.volume, 0, nullptr, kFSVolInfoFlags, &volume, nullptr, nullptr);
+    gAnswers[fs::path(reinterpret_cast<char*>(path)).filename()] =
+        std::to_string(catalog.volume) +
+        (volume.flags & kFSVolFlagSoftwareLockedMask ? " locked" : "");
+    return true;
+  };
+  OSStatus listed = mBrowser.GoTo(mScratch.Path().string());
+  umount2(mounted.c_str(), MNT_DETACH);
+  ASSERT_EQ(listed, noErr);
+  EXPECT_NE(gAnswers["Mounted"], gAnswers["A folder"]);
+  EXPECT_NE(gAnswers["Mounted"].find(" locked"), std::string::npos) << gAnswers["Mounted"];
+  EXPECT_EQ(gAnswers["apple"], gAnswers["A folder"]);
+  EXPECT_EQ(gAnswers["A folder"].find(" locked"), std::string::npos);
 }
 
 TEST(NavDialog, DefaultsAllowSeveralItemsAndAnEmptyReplyHasNoSelection) {

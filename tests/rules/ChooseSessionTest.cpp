@@ -70,7 +70,7 @@ class ChooseSessionTest : public ::testing::Test {
 
   std::string Chosen() const {
     if (mBrowser.action != kNavUserActionChoose || mBrowser.selection.empty()) return "";
-    return mBrowser.items[mBrowser.selection.front()].path;
+    return mBrowser.PathOf(mBrowser.selection.front());
   }
 
   support::ScratchDir mScratch;

@@ -357,7 +357,7 @@ OSStatus HeadlessBackend::RunChooseSession(ChooseSession& session) {
   mChoose = outer;
   if (!session.Done()) return userCanceledErr;
   if (browser.action == kNavUserActionChoose && !browser.selection.empty()) {
-    mTranscript.Line("choose chose " + Quoted(browser.items[browser.selection.front()].path));
+    mTranscript.Line("choose chose " + Quoted(browser.PathOf(browser.selection.front())));
   } else {
     mTranscript.Line("choose cancelled");
   }
