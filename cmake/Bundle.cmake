@@ -8,6 +8,7 @@ target_compile_options(start_at_load PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(start_at_load PRIVATE toolbox_internals)
 add_executable(Update main.cpp $<TARGET_OBJECTS:start_at_load> ${SANITIZER_SOURCES})
 target_compile_options(Update PRIVATE ${UPDATE_WARNINGS})
+update_lto_link(Update)
 # The whole toolbox goes in, not only what the updater calls: the backend
 # modules may call any of it.
 target_link_libraries(Update PRIVATE hiframework)

@@ -17,9 +17,6 @@ struct FaultState {
   std::mutex mutex;
   std::map<std::string, Fault, std::less<>> faults;  // looked up by name without a copy
   std::function<void(const char*, OSStatus)> listener;
-  // How many faults are armed: with none, a check returns at once, without
-  // the lock. Every platform call asks, on every event delivery.
-  std::atomic<size_t> armed{0};
 };
 
 FaultState& State() {
@@ -29,6 +26,8 @@ FaultState& State() {
 
 }  // namespace
 
+constinit std::atomic<size_t> gFaultsArmed{0};
+
 void FaultInject(const std::string& name, OSStatus status, int count, int skip) {
   FaultState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
@@ -37,20 +36,19 @@ void FaultInject(const std::string& name, OSStatus status, int count, int skip) 
   } else {
     state.faults[name] = Fault{status, count, skip < 0 ? 0 : skip};
   }
-  state.armed.store(state.faults.size(), std::memory_order_relaxed);
+  gFaultsArmed.store(state.faults.size(), std::memory_order_relaxed);
 }
 
 void FaultClearAll() {
   FaultState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.faults.clear();
-  state.armed.store(0, std::memory_order_relaxed);
+  gFaultsArmed.store(0, std::memory_order_relaxed);
 }
 
-OSStatus FaultCheck(const char* name) {
+OSStatus FaultCheckArmed(const char* name) {
   if (name == nullptr) return noErr;
   FaultState& state = State();
-  if (state.armed.load(std::memory_order_relaxed) == 0) return noErr;
   OSStatus status;
   std::function<void(const char*, OSStatus)> listener;
   {
@@ -65,7 +63,7 @@ OSStatus FaultCheck(const char* name) {
     status = fault.status;
     if (fault.count > 0 && --fault.count == 0) {
       state.faults.erase(found);
-      state.armed.store(state.faults.size(), std::memory_order_relaxed);
+      gFaultsArmed.store(state.faults.size(), std::memory_order_relaxed);
     }
     listener = state.listener;
   }

@@ -6,10 +6,11 @@
 
 namespace {
 
-// One place the walk may call: an installed handler, or a target's standard
-// handler (the target named by its serial, since it may go during the walk).
+// One place the walk may call: an installed handler (serial 0), or a
+// target's standard handler (the target also named by its serial, since it
+// may go during the walk).
 struct Step {
-  OpaqueEventHandlerRef* handler;
+  void* at;
   uint64_t targetSerial;
 };
 
@@ -47,8 +48,11 @@ class StepList {
 };
 
 struct Walk {
-  explicit Walk(EventRef inEvent) : event(inEvent) {}
+  explicit Walk(EventRef inEvent) : event(inEvent), targetsGone(gTargetsGone) {}
   EventRef event;
+  // While no target has gone since the walk began, the targets it holds are
+  // the live ones it found.
+  uint64_t targetsGone;
   StepList steps;
 };
 
@@ -65,7 +69,7 @@ bool AddTargetSteps(Walk& walk, OpaqueEventTargetRef* target) {
   for (OpaqueEventHandlerRef* handler : target->handlers) {
     if (handler->Wants(eventClass, eventKind) && !walk.steps.push_back({handler, 0})) return false;
   }
-  if (target->standardHandler != nullptr) return walk.steps.push_back({nullptr, target->serial});
+  if (target->standardHandler != nullptr) return walk.steps.push_back({target, target->serial});
   return true;
 }
 
@@ -81,11 +85,14 @@ static OSStatus Continue(Walk& walk, size_t from) {
     OpaqueEventHandlerCallRef callRef{&walk, i + 1};
     const Step& step = walk.steps[i];
     OSStatus status;
-    if (step.handler != nullptr) {
-      if (step.handler->removed || step.handler->target == nullptr) continue;
-      status = step.handler->proc(&callRef, walk.event, step.handler->userData);
+    if (step.targetSerial == 0) {
+      auto* handler = static_cast<OpaqueEventHandlerRef*>(step.at);
+      if (handler->removed || handler->target == nullptr) continue;
+      status = handler->proc(&callRef, walk.event, handler->userData);
     } else {
-      OpaqueEventTargetRef* target = LiveTargetForSerial(step.targetSerial);
+      OpaqueEventTargetRef* target = walk.targetsGone == gTargetsGone
+                                         ? static_cast<OpaqueEventTargetRef*>(step.at)
+                                         : LiveTargetForSerial(step.targetSerial);
       if (target == nullptr) continue;
       status = target->standardHandler(&callRef, walk.event, target->owner);
     }
@@ -134,11 +141,16 @@ OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
 }
 
 OSStatus SendNewEvent(UInt32 eventClass, UInt32 eventKind, EventTargetRef target,
-                      const std::map<EventParamName, EventParameter>& parameters) {
+                      std::initializer_list<std::pair<EventParamName, EventParameter>> parameters) {
   EventRef event = nullptr;
   OSStatus status = CreateEvent(nullptr, eventClass, eventKind, 0, kEventAttributeNone, &event);
   if (status != noErr) return status;
-  event->parameters = parameters;
+  try {
+    for (const auto& [name, parameter] : parameters) event->parameters.Set(name) = parameter;
+  } catch (const std::bad_alloc&) {
+    ReleaseEvent(event);
+    return memFullErr;
+  }
   status = SendEventToEventTarget(event, target);
   ReleaseEvent(event);
   return status;

@@ -6,12 +6,6 @@
 #include "events/Delivery.h"
 #include "events/EventModel.h"
 
-bool OpaqueEventHandlerRef::Wants(UInt32 eventClass, UInt32 eventKind) const {
-  return std::any_of(types.begin(), types.end(), [&](const EventTypeSpec& type) {
-    return type.eventClass == eventClass && type.eventKind == eventKind;
-  });
-}
-
 EventHandlerUPP NewEventHandlerUPP(EventHandlerProcPtr proc) {
   return proc;
 }

@@ -5,7 +5,8 @@
 #include <Carbon/CarbonEvents.h>
 
 #include <cstdint>
-#include <map>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 // The toolbox's own handling of a target, run after the installed handlers.
@@ -18,7 +19,11 @@ struct OpaqueEventHandlerRef {
   std::vector<EventTypeSpec> types;
   bool removed = false;
 
-  bool Wants(UInt32 eventClass, UInt32 eventKind) const;
+  bool Wants(UInt32 eventClass, UInt32 eventKind) const {
+    for (const EventTypeSpec& type : types)
+      if (type.eventKind == eventKind && type.eventClass == eventClass) return true;
+    return false;
+  }
 };
 
 struct OpaqueEventTargetRef {
@@ -35,28 +40,82 @@ struct OpaqueEventTargetRef {
   OpaqueEventTargetRef* parent = nullptr;
 };
 
+// One parameter's type and bytes. The toolbox's own records (a command, a
+// window, a point) fit inline; a larger value goes to the heap.
 struct EventParameter {
-  EventParamType type;
-  std::vector<UInt8> bytes;
+  EventParamType type = 0;
+  UInt32 size = 0;
+  UInt8 small[24];
+  std::vector<UInt8> large;
+
+  const UInt8* Data() const { return size <= sizeof small ? small : large.data(); }
+  // May throw std::bad_alloc for a large value.
+  void Assign(const void* data, UInt32 count) {
+    if (count <= sizeof small) {
+      large.clear();
+      if (count > 0) __builtin_memcpy(small, data, count);
+    } else {
+      const auto* bytes = static_cast<const UInt8*>(data);
+      large.assign(bytes, bytes + count);
+    }
+    size = count;
+  }
+};
+
+// An event's parameters: it has one to three, so they sit in a short table
+// inside the event, searched in order; more go to the heap.
+class EventParameterTable {
+ public:
+  const EventParameter* Find(EventParamName name) const {
+    for (size_t i = 0; i < mCount; ++i)
+      if (mNames[i] == name) return &mInline[i];
+    for (const auto& [other, parameter] : mMore)
+      if (other == name) return &parameter;
+    return nullptr;
+  }
+  // The parameter of that name, added when there is none; may throw
+  // std::bad_alloc.
+  EventParameter& Set(EventParamName name) {
+    if (const EventParameter* found = Find(name)) return const_cast<EventParameter&>(*found);
+    if (mCount < kInline) {
+      mNames[mCount] = name;
+      return mInline[mCount++];
+    }
+    mMore.emplace_back(name, EventParameter{});
+    return mMore.back().second;
+  }
+
+ private:
+  static constexpr size_t kInline = 3;
+  size_t mCount = 0;
+  EventParamName mNames[kInline];
+  EventParameter mInline[kInline];
+  std::vector<std::pair<EventParamName, EventParameter>> mMore;
 };
 
 struct OpaqueEventRef {
   UInt32 eventClass;
   UInt32 eventKind;
   long retainCount = 1;
-  std::map<EventParamName, EventParameter> parameters;
+  EventParameterTable parameters;
 };
 
 // A target by its serial, or null when it has gone.
 OpaqueEventTargetRef* LiveTargetForSerial(uint64_t serial);
+// How many targets have gone so far: while it stays the same, a target seen
+// alive is still alive, with no need to look it up by its serial.
+extern uint64_t gTargetsGone;
 
 // Makes an event, sends it to a target and releases it again.
-OSStatus SendNewEvent(UInt32 eventClass, UInt32 eventKind, EventTargetRef target,
-                      const std::map<EventParamName, EventParameter>& parameters = {});
+OSStatus SendNewEvent(
+    UInt32 eventClass, UInt32 eventKind, EventTargetRef target,
+    std::initializer_list<std::pair<EventParamName, EventParameter>> parameters = {});
 // A parameter holding one value of a plain type.
 template <class T>
 EventParameter MakeParameter(EventParamType type, const T& value) {
-  EventParameter parameter{type, std::vector<UInt8>(sizeof(T))};
-  __builtin_memcpy(parameter.bytes.data(), &value, sizeof(T));
+  static_assert(sizeof(T) <= sizeof(EventParameter::small), "a value the toolbox sends inline");
+  EventParameter parameter;
+  parameter.type = type;
+  parameter.Assign(&value, sizeof(T));
   return parameter;
 }

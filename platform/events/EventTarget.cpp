@@ -15,12 +15,15 @@ uint64_t gNextSerial = 1;
 
 }  // namespace
 
+uint64_t gTargetsGone = 0;
+
 OpaqueEventTargetRef::OpaqueEventTargetRef(StandardHandlerProc standard, void* targetOwner)
     : serial(gNextSerial++), standardHandler(standard), owner(targetOwner) {
   LiveTargets()[serial] = this;
 }
 
 OpaqueEventTargetRef::~OpaqueEventTargetRef() {
+  ++gTargetsGone;
   LiveTargets().erase(serial);
   // The handlers stay alive until their installers remove them.
   for (OpaqueEventHandlerRef* handler : handlers) handler->target = nullptr;

@@ -1,21 +1,26 @@
 // Events: making, retaining and releasing them, and their parameters.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Counters.h"
 #include "Faults.h"
 #include "events/EventModel.h"
 
-// Touched on every delivery: kept at hand.
+// The count of outstanding retains, touched on every delivery: found when
+// the first event is made, and at hand from then on (no event can be
+// retained or released before one is made).
+static long* gEventRetains = nullptr;
+
 static long& EventRetains() {
-  static long& retains = *CounterSlot("event retains");
-  return retains;
+  return *gEventRetains;
 }
 
 OSStatus CreateEvent(CFAllocatorRef, UInt32 eventClass, UInt32 eventKind, EventTime,
                      EventAttributes, EventRef* outEvent) {
   if (outEvent == nullptr) return paramErr;
   if (OSStatus status = FaultCheck("CreateEvent")) return status;
+  if (gEventRetains == nullptr) gEventRetains = CounterSlot("event retains");
   auto* event = new OpaqueEventRef;
   event->eventClass = eventClass;
   event->eventKind = eventKind;
@@ -50,14 +55,20 @@ OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType d
                            void* outData) {
   if (event == nullptr) return paramErr;
   if (OSStatus status = FaultCheck("GetEventParameter")) return status;
-  auto found = event->parameters.find(name);
-  if (found == event->parameters.end()) return eventParameterNotFoundErr;
-  const EventParameter& parameter = found->second;
-  if (desiredType != '****' && desiredType != parameter.type) return eventParameterNotFoundErr;
-  if (outActualType != nullptr) *outActualType = parameter.type;
-  UInt32 size = static_cast<UInt32>(parameter.bytes.size());
-  if (outActualSize != nullptr) *outActualSize = size;
-  if (outData != nullptr) std::memcpy(outData, parameter.bytes.data(), std::min(size, bufferSize));
+  const EventParameter* parameter = event->parameters.Find(name);
+  if (parameter == nullptr) return eventParameterNotFoundErr;
+  if (desiredType != '****' && desiredType != parameter->type) return eventParameterNotFoundErr;
+  if (outActualType != nullptr) *outActualType = parameter->type;
+  if (outActualSize != nullptr) *outActualSize = parameter->size;
+  if (outData != nullptr) {
+    UInt32 count = std::min(parameter->size, bufferSize);
+    // A command record, read on every delivery: a copy of known size.
+    if (count == sizeof(HICommandExtended)) {
+      __builtin_memcpy(outData, parameter->Data(), sizeof(HICommandExtended));
+    } else {
+      std::memcpy(outData, parameter->Data(), count);
+    }
+  }
   return noErr;
 }
 
@@ -65,9 +76,12 @@ OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType t
                            const void* data) {
   if (event == nullptr || (size > 0 && data == nullptr)) return paramErr;
   if (OSStatus status = FaultCheck("SetEventParameter")) return status;
-  EventParameter& parameter = event->parameters[name];
-  parameter.type = type;
-  const auto* bytes = static_cast<const UInt8*>(data);
-  parameter.bytes.assign(bytes, bytes + size);
+  try {
+    EventParameter& parameter = event->parameters.Set(name);
+    parameter.Assign(data, size);
+    parameter.type = type;
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
   return noErr;
 }

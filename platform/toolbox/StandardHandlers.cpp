@@ -1,12 +1,24 @@
 // The toolbox's standard handlers of windows and of the application.
 #include "toolbox/StandardHandlers.h"
 
+#include <cstddef>
+
+#include "Faults.h"
 #include "events/ApplicationTarget.h"
+#include "events/EventModel.h"
 #include "toolbox/WindowModel.h"
 
-static bool ReadCommand(EventRef event, HICommandExtended* command) {
-  return GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof *command,
-                           nullptr, command) == noErr;
+// The command a command event carries: read from the event itself, without
+// a copy of the whole record (the standard handlers see every command).
+static bool ReadCommandID(EventRef event, UInt32* commandID) {
+  if (FaultCheck("GetEventParameter") != noErr) return false;
+  const EventParameter* parameter = event->parameters.Find(kEventParamDirectObject);
+  if (parameter == nullptr || parameter->type != typeHICommand ||
+      parameter->size < offsetof(HICommandExtended, commandID) + sizeof(UInt32))
+    return false;
+  __builtin_memcpy(commandID, parameter->Data() + offsetof(HICommandExtended, commandID),
+                   sizeof(UInt32));
+  return true;
 }
 
 OSStatus StandardWindowHandler(EventHandlerCallRef, EventRef event, void* owner) {
@@ -17,9 +29,9 @@ OSStatus StandardWindowHandler(EventHandlerCallRef, EventRef event, void* owner)
     DisposeWindow(window);
     return noErr;
   }
-  HICommandExtended command{};
+  UInt32 commandID = 0;
   if (eventClass == kEventClassCommand && kind == kEventCommandProcess &&
-      ReadCommand(event, &command) && command.commandID == kHICommandClose) {
+      ReadCommandID(event, &commandID) && commandID == kHICommandClose) {
     SendNewEvent(kEventClassWindow, kEventWindowClose, &window->target,
                  {{kEventParamDirectObject, MakeParameter(typeWindowRef, window)}});
     return noErr;
@@ -29,16 +41,16 @@ OSStatus StandardWindowHandler(EventHandlerCallRef, EventRef event, void* owner)
 
 OSStatus StandardApplicationHandler(EventHandlerCallRef, EventRef event, void*) {
   if (GetEventClass(event) != kEventClassCommand) return eventNotHandledErr;
-  HICommandExtended command{};
-  if (!ReadCommand(event, &command)) return eventNotHandledErr;
-  bool known = command.commandID == kHICommandQuit || command.commandID == kHICommandAbout;
+  UInt32 commandID = 0;
+  if (!ReadCommandID(event, &commandID)) return eventNotHandledErr;
+  bool known = commandID == kHICommandQuit || commandID == kHICommandAbout;
   if (!known) return eventNotHandledErr;
   if (GetEventKind(event) == kEventCommandUpdateStatus) {
-    EnableMenuCommand(nullptr, command.commandID);
+    EnableMenuCommand(nullptr, commandID);
     return noErr;
   }
   if (GetEventKind(event) != kEventCommandProcess) return eventNotHandledErr;
-  if (command.commandID == kHICommandQuit) {
+  if (commandID == kHICommandQuit) {
     QuitApplicationEventLoop();
   } else {
     ShowStandardAboutBox();
