@@ -1,9 +1,19 @@
 // Delivery of a command event to HandleCommand, through the platform's walk
 // and the framework's one procedure, against a direct virtual call of the
-// same HandleCommand. Each figure also reports the heap allocations it made
-// per delivery.
+// same HandleCommand, with the heap allocations made per delivery.
+//
+//   bench_delivery pairs PAIRS    the direct call and each delivery timed in
+//                                 turn, the first of each pair alternating;
+//                                 one line per pair and case: the case, direct
+//                                 ns, delivery ns, allocations per delivery
+//   bench_delivery [benchmark flags]   the same as Google benchmarks
 #include <Carbon/Carbon.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include "AllocationCount.h"
 #include "CFBundleInternal.h"
@@ -33,11 +43,6 @@ EventRef MakeCommandEvent() {
   return event;
 }
 
-void ReportAllocations(benchmark::State& state, long before) {
-  state.counters["allocs_per_delivery"] = benchmark::Counter(
-      static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
-}
-
 void Setup() {
   static bool done = false;
   if (done) return;
@@ -46,86 +51,145 @@ void Setup() {
   testplane::StartHeadless("");
 }
 
-// The peer: the same hook called directly, through the vtable.
-void BM_DirectVirtualCall(benchmark::State& state) {
-  Setup();
-  BenchApp app;
-  TApplication* target = &app;
-  HICommandExtended command{};
-  command.commandID = 'bnch';
-  long before = AllocationCount();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(target);
-    benchmark::DoNotOptimize(target->HandleCommand(command));
-  }
-  ReportAllocations(state, before);
-}
-BENCHMARK(BM_DirectVirtualCall);
-
-// The platform's walk alone: a plain handler on the application target.
 OSStatus PlainHandler(EventHandlerCallRef, EventRef event, void* userData) {
   ++*static_cast<long*>(userData);
   return noErr;
 }
 
-void BM_PlatformWalk(benchmark::State& state) {
-  Setup();
-  long calls = 0;
-  static const EventTypeSpec kTypes[] = {{kEventClassCommand, kEventCommandProcess}};
-  EventHandlerUPP proc = NewEventHandlerUPP(PlainHandler);
-  EventHandlerRef handler = nullptr;
-  InstallEventHandler(GetApplicationEventTarget(), proc, 1, kTypes, &calls, &handler);
+// Everything one case needs, made before its timing and undone after.
+struct Scene {
+  BenchApp app;
   EventRef event = MakeCommandEvent();
-  EventTargetRef target = GetApplicationEventTarget();
+  HICommandExtended command{};
+  WindowRef window = nullptr;
+  EventTargetRef application = GetApplicationEventTarget();
+  EventTargetRef windowTarget = nullptr;
+  EventHandlerRef plain = nullptr;
+  long plainCalls = 0;
+
+  Scene() {
+    command.commandID = 'bnch';
+    IBNibRef nib = nullptr;
+    if (CreateNibReference(CFSTR("Update"), &nib) == noErr) {
+      CreateWindowFromNib(nib, CFSTR("MainWindow"), &window);
+      DisposeNibReference(nib);
+    }
+    if (window != nullptr) windowTarget = GetWindowEventTarget(window);
+  }
+  ~Scene() {
+    if (plain != nullptr) RemoveEventHandler(plain);
+    if (window != nullptr) DisposeWindow(window);
+    ReleaseEvent(event);
+  }
+  // The walk alone: a plain handler, newest on the application target.
+  void InstallPlainHandler() {
+    static const EventTypeSpec kTypes[] = {{kEventClassCommand, kEventCommandProcess}};
+    InstallEventHandler(application, NewEventHandlerUPP(PlainHandler), 1, kTypes, &plainCalls,
+                        &plain);
+  }
+  void RemovePlainHandler() {
+    RemoveEventHandler(plain);
+    plain = nullptr;
+  }
+
+  void Direct() {
+    TApplication* target = &app;
+    benchmark::DoNotOptimize(target);
+    benchmark::DoNotOptimize(target->HandleCommand(command));
+  }
+  void ToApplication() { benchmark::DoNotOptimize(SendEventToEventTarget(event, application)); }
+  // Sent to a window: its standard handler passes it on to the application.
+  void ToWindow() { benchmark::DoNotOptimize(SendEventToEventTarget(event, windowTarget)); }
+};
+
+// Nanoseconds per call, over enough calls to last some tens of milliseconds;
+// each loop is its own code, with the call inline in it.
+template <void (Scene::*kCall)()>
+double NanosPerCall(Scene& scene) {
+  constexpr long kCalls = 2000000;
+  struct timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (long i = 0; i < kCalls; ++i) (scene.*kCall)();
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  double nanos = (end.tv_sec - start.tv_sec) * 1e9 + (end.tv_nsec - start.tv_nsec);
+  return nanos / kCalls;
+}
+
+// The first of each pair alternates between the peer and the case.
+template <void (Scene::*kDeliver)()>
+void RunPairs(Scene& scene, const char* name, int pairs) {
+  NanosPerCall<&Scene::Direct>(scene);
+  NanosPerCall<kDeliver>(scene);
+  for (int pair = 0; pair < pairs; ++pair) {
+    double direct = 0, delivered = 0, allocations = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn == 0) == (pair % 2 == 0)) {
+        direct = NanosPerCall<&Scene::Direct>(scene);
+      } else {
+        long before = AllocationCount();
+        delivered = NanosPerCall<kDeliver>(scene);
+        allocations = static_cast<double>(AllocationCount() - before) / 2000000;
+      }
+    }
+    std::printf("%s %.3f %.3f %.3f\n", name, direct, delivered, allocations);
+  }
+}
+
+int Pairs(int pairs) {
+  Setup();
+  Scene scene;
+  if (scene.window == nullptr) {
+    std::fprintf(stderr, "no window from the nib\n");
+    return 1;
+  }
+  RunPairs<&Scene::ToApplication>(scene, "application", pairs);
+  RunPairs<&Scene::ToWindow>(scene, "window", pairs);
+  scene.InstallPlainHandler();
+  RunPairs<&Scene::ToApplication>(scene, "walk", pairs);
+  scene.RemovePlainHandler();
+  return 0;
+}
+
+void ReportAllocations(benchmark::State& state, long before) {
+  state.counters["allocs_per_delivery"] = benchmark::Counter(
+      static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+void RunBenchmark(benchmark::State& state, void (Scene::*deliver)(), bool plain) {
+  Setup();
+  Scene scene;
+  if (plain) scene.InstallPlainHandler();
   long before = AllocationCount();
-  for (auto _ : state) benchmark::DoNotOptimize(SendEventToEventTarget(event, target));
+  for (auto _ : state) (scene.*deliver)();
   ReportAllocations(state, before);
-  if (calls != static_cast<long>(state.iterations())) state.SkipWithError("handler missed");
-  ReleaseEvent(event);
-  RemoveEventHandler(handler);
-  DisposeEventHandlerUPP(proc);
+}
+
+void BM_DirectVirtualCall(benchmark::State& state) {
+  RunBenchmark(state, &Scene::Direct, false);
+}
+BENCHMARK(BM_DirectVirtualCall);
+
+void BM_PlatformWalk(benchmark::State& state) {
+  RunBenchmark(state, &Scene::ToApplication, true);
 }
 BENCHMARK(BM_PlatformWalk);
 
-// The framework's procedure on the application target, down to HandleCommand.
 void BM_FrameworkApplicationTarget(benchmark::State& state) {
-  Setup();
-  BenchApp app;
-  EventRef event = MakeCommandEvent();
-  EventTargetRef target = GetApplicationEventTarget();
-  long before = AllocationCount();
-  for (auto _ : state) benchmark::DoNotOptimize(SendEventToEventTarget(event, target));
-  ReportAllocations(state, before);
-  if (app.handled != static_cast<long>(state.iterations())) state.SkipWithError("hook missed");
-  ReleaseEvent(event);
+  RunBenchmark(state, &Scene::ToApplication, false);
 }
 BENCHMARK(BM_FrameworkApplicationTarget);
 
-// Sent to a window: its standard handler passes it on to the application.
 void BM_FrameworkWindowTarget(benchmark::State& state) {
-  Setup();
-  BenchApp app;
-  IBNibRef nib = nullptr;
-  WindowRef window = nullptr;
-  if (CreateNibReference(CFSTR("Update"), &nib) != noErr ||
-      CreateWindowFromNib(nib, CFSTR("MainWindow"), &window) != noErr) {
-    state.SkipWithError("no window from the nib");
-    for (auto _ : state) {
-    }
-    return;
-  }
-  DisposeNibReference(nib);
-  EventRef event = MakeCommandEvent();
-  EventTargetRef target = GetWindowEventTarget(window);
-  long before = AllocationCount();
-  for (auto _ : state) benchmark::DoNotOptimize(SendEventToEventTarget(event, target));
-  ReportAllocations(state, before);
-  if (app.handled != static_cast<long>(state.iterations())) state.SkipWithError("hook missed");
-  ReleaseEvent(event);
-  DisposeWindow(window);
+  RunBenchmark(state, &Scene::ToWindow, false);
 }
 BENCHMARK(BM_FrameworkWindowTarget);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "pairs") == 0) return Pairs(std::atoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,28 +1,34 @@
 // The choose dialog's browser listing one big folder through the updater's
-// own filter, against the floor: readdir plus one lstat per entry.
+// own filter, against the floor: readdir plus one fstatat per entry.
 //
-//   bench_listing make DIR COUNT      fills DIR with COUNT entries (see below)
-//   bench_listing nav DIR             one listing through the filter, then exits
-//   bench_listing floor DIR           one pass of the floor, then exits
-//   bench_listing [benchmark flags]   both in this process, over BENCH_LISTING_DIRS
+//   bench_listing make DIR COUNT    fills DIR with COUNT entries (see below)
+//   bench_listing pairs DIR PAIRS   warms both, then times the floor and the
+//                                   listing in turn, the first of each pair
+//                                   alternating; one line per pair: floor ns,
+//                                   listing ns, entries shown
+//   bench_listing memory DIR        the heap a browser holds while it shows its
+//                                   listing of DIR, and what stays once it is
+//                                   gone: entries shown, bytes held, bytes left
+//   bench_listing nav DIR           one listing through the filter, then exits
 //
 // A folder made here holds, of every hundred entries, 90 plain files, 9 plain
 // folders and one game bundle (with its Info.plist), so that the filter sees
 // files, folders and packages as a game's folder would show them.
 #include <Carbon/Carbon.h>
-#include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "files/Volumes.h"
 #include "nav/NavBrowser.h"
 
 Boolean NavFilterProc(AEDesc* item, void* info, void* callBackUD, NavFilterModes filterMode);
@@ -79,17 +85,24 @@ int Make(const std::string& folder, long count) {
   return 0;
 }
 
-// The floor: what any lister must do, and nothing more.
+long Nanos() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000L + now.tv_nsec;
+}
+
+// The floor: what any lister that learns each entry's type and volume by
+// looking at it must do, and nothing more.
 long Floor(const std::string& folder) {
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return -1;
+  int fd = dirfd(directory);
   long folders = 0;
-  std::string path;
   while (dirent* entry = readdir(directory)) {
     if (entry->d_name[0] == '.') continue;
-    path.assign(folder).append("/").append(entry->d_name);
     struct stat status;
-    if (lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) ++folders;
+    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
+      ++folders;
   }
   closedir(directory);
   return folders;
@@ -103,49 +116,57 @@ long Nav(const std::string& folder) {
   return static_cast<long>(browser.items.size());
 }
 
-void BM_Floor(benchmark::State& state, std::string folder) {
-  long folders = 0;
-  for (auto _ : state) folders = Floor(folder);
-  // The same counters as BM_Nav, as the CSV report wants them.
-  state.counters["shown"] = static_cast<double>(folders);
-  state.counters["volume_reads_per_listing"] = 0;
+int Pairs(const std::string& folder, int pairs) {
+  if (Floor(folder) < 0 || Nav(folder) < 0) return 1;  // both on a warm cache
+  for (int pair = 0; pair < pairs; ++pair) {
+    long floor = 0, nav = 0, shown = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      long start = Nanos();
+      if ((turn == 0) == (pair % 2 == 0)) {
+        if (Floor(folder) < 0) return 1;
+        floor = Nanos() - start;
+      } else {
+        shown = Nav(folder);
+        if (shown < 0) return 1;
+        nav = Nanos() - start;
+      }
+    }
+    std::printf("%ld %ld %ld\n", floor, nav, shown);
+  }
+  return 0;
 }
 
-void BM_Nav(benchmark::State& state, std::string folder) {
-  long shown = 0;
-  long readsBefore = VolumeFlagsReadCount();
-  for (auto _ : state) shown = Nav(folder);
-  state.counters["shown"] = static_cast<double>(shown);
-  state.counters["volume_reads_per_listing"] =
-      static_cast<double>(VolumeFlagsReadCount() - readsBefore) /
-      static_cast<double>(state.iterations());
+long HeapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+// What a listing costs in memory for as long as the dialog shows it, and
+// what of it stays once the dialog has gone (a table that grows with every
+// item ever listed would show there).
+int Memory(const std::string& folder) {
+  Nav(folder);  // the process's first listing makes what lasts for the process
+  long before = HeapInUse();
+  auto browser = std::make_unique<NavBrowser>();
+  browser->filter = NavFilterProc;
+  browser->supportPackages = true;
+  if (browser->GoTo(folder) != noErr) return 1;
+  long shown = static_cast<long>(browser->items.size());
+  long held = HeapInUse() - before;
+  browser.reset();
+  long left = HeapInUse() - before;
+  std::printf("%ld %ld %ld\n", shown, held, left);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "make") == 0) return Make(argv[2], std::atol(argv[3]));
+  if (argc == 4 && std::strcmp(argv[1], "pairs") == 0) return Pairs(argv[2], std::atoi(argv[3]));
+  if (argc == 3 && std::strcmp(argv[1], "memory") == 0) return Memory(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "nav") == 0) return Nav(argv[2]) < 0;
-  if (argc == 3 && std::strcmp(argv[1], "floor") == 0) return Floor(argv[2]) < 0;
-
-  // BENCH_LISTING_DIRS: folders separated by ':'; each gets both figures.
-  const char* dirs = std::getenv("BENCH_LISTING_DIRS");
-  std::string list = dirs != nullptr ? dirs : "/usr/bin";
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string folder = list.substr(start, end - start);
-    if (!folder.empty()) {
-      benchmark::RegisterBenchmark(("BM_Floor/" + folder).c_str(), BM_Floor, folder)
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("BM_Nav/" + folder).c_str(), BM_Nav, folder)
-          ->Unit(benchmark::kMillisecond);
-    }
-    start = end + 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  std::fprintf(stderr, "usage: %s make DIR COUNT | pairs DIR PAIRS | memory DIR | nav DIR\n",
+               argv[0]);
+  return 2;
 }
