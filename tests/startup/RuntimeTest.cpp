@@ -7,7 +7,7 @@
 
 namespace {
 
-bool LoadsSharedCxxRuntime(const std::string& loaderLog) {
+[[maybe_unused]] bool LoadsSharedCxxRuntime(const std::string& loaderLog) {
   return loaderLog.find("libstdc++.so") != std::string::npos ||
          loaderLog.find("libgcc_s.so") != std::string::npos;
 }
