@@ -41,8 +41,10 @@ if(NOT UPDATE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
                   OUTPUT_VARIABLE UPDATE_LIBSTDCXX_ARCHIVE OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(IS_ABSOLUTE "${UPDATE_LIBSTDCXX_ARCHIVE}" AND EXISTS "${UPDATE_LIBSTDCXX_ARCHIVE}")
     set(UPDATE_STATIC_RUNTIME ON)
-    target_link_options(Update PRIVATE -static-libstdc++ -static-libgcc "LINKER:--whole-archive"
-                        "${UPDATE_LIBSTDCXX_ARCHIVE}" "LINKER:--no-whole-archive")
+    # One option, so that CMake does not fold its --whole-archive into the
+    # toolbox's.
+    target_link_options(Update PRIVATE -static-libstdc++ -static-libgcc
+                        "SHELL:-Wl,--whole-archive ${UPDATE_LIBSTDCXX_ARCHIVE} -Wl,--no-whole-archive")
   endif()
 endif()
 

@@ -1,6 +1,6 @@
 // The C++ runtime lives in the program itself: a run loads no shared
-// libstdc++ or libgcc, and a front-end module, which links none, takes every
-// C++ symbol it calls from the program.
+// libstdc++ or libgcc, and the front-end modules, which link none, take every
+// C++ symbol they call from the program.
 #include <gtest/gtest.h>
 
 #include "support/Updater.h"
@@ -12,22 +12,34 @@ namespace {
          loaderLog.find("libgcc_s.so") != std::string::npos;
 }
 
-TEST(Runtime, ProgramAndModuleShareTheProgramsCxxRuntime) {
+TEST(Runtime, ProgramAndModulesShareTheProgramsCxxRuntime) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "a sanitizer build keeps the shared runtime the sanitizers expect";
 #else
-  // The terminal module is loaded and cannot start without a terminal, so
-  // the run goes on headless; the loader lists every library it loads.
-  support::Run run = support::RunUpdater(
-      "command 'quit'\n", {{"TOOLBOX_BACKEND", "terminal;headless"}, {"LD_DEBUG", "libs"}});
-  ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
-  EXPECT_TRUE(run.Has("quit")) << run.Text();
-  ASSERT_NE(
-      run.stderrText.find("calling init: " UPDATE_BUNDLE "/Contents/PlugIns/libterminalbackend.so"),
-      std::string::npos)
-      << "the module was not loaded:\n"
-      << run.stderrText;
-  EXPECT_FALSE(LoadsSharedCxxRuntime(run.stderrText)) << run.stderrText;
+  // Each module is loaded, every symbol resolved at once, and cannot start
+  // without a display or a terminal, so the run goes on headless; the loader
+  // lists every library it loads. The desktop tests' copy of the bundle has
+  // a module with more in it.
+  for (const fs::path& bundle :
+       {fs::path(UPDATE_BUNDLE), fs::path(UPDATE_BUILD_DIR) / "testing/Update.app"}) {
+    if (!fs::exists(bundle)) continue;
+    SCOPED_TRACE(bundle);
+    support::Run run = support::RunUpdater(bundle, "command 'quit'\n",
+                                           {{"TOOLBOX_BACKEND", "gtk;terminal;headless"},
+                                            {"DISPLAY", ""},
+                                            {"WAYLAND_DISPLAY", ""},
+                                            {"LD_DEBUG", "libs"}});
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    EXPECT_TRUE(run.Has("quit")) << run.Text();
+    for (const char* module : {"libterminalbackend.so", "libgtkbackend.so"}) {
+      fs::path path = bundle / "Contents/PlugIns" / module;
+      if (!fs::exists(path)) continue;
+      EXPECT_NE(run.stderrText.find("calling init: " + path.string()), std::string::npos)
+          << module << " was not loaded:\n"
+          << run.stderrText;
+    }
+    EXPECT_FALSE(LoadsSharedCxxRuntime(run.stderrText)) << run.stderrText;
+  }
 #endif
 }
 
