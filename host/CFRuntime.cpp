@@ -6,7 +6,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 const CFAllocatorRef kCFAllocatorDefault = nullptr;
@@ -17,7 +19,10 @@ namespace {
 // while the process exits.
 struct Registry {
   std::mutex mutex;
-  std::map<std::string, CFTypeID> idsByName;
+  std::map<std::string, CFTypeID, std::less<>> idsByName;
+  // Type names are literals, most often: each is found by its address, and
+  // its text checked against the registry's own copy, before the map.
+  std::vector<std::pair<const char*, CFTypeID>> idsByAddress;
   std::vector<std::string> namesByID{""};  // ID 0 names no type
   std::vector<CFIndex> liveByID{0};
   std::unordered_set<const void*> objects;
@@ -36,17 +41,33 @@ void AdjustLive(CFTypeID typeID, CFIndex delta) {
 
 }  // namespace
 
+namespace {
+
+// Needs the registry's mutex held.
+CFTypeID IDForNameLocked(Registry& registry, const char* typeName) {
+  for (const auto& [address, id] : registry.idsByAddress)
+    if (address == typeName && registry.namesByID[id] == typeName) return id;
+  std::string_view name = typeName != nullptr ? typeName : "CFType";
+  CFTypeID id;
+  auto found = registry.idsByName.find(name);
+  if (found != registry.idsByName.end()) {
+    id = found->second;
+  } else {
+    id = registry.namesByID.size();
+    registry.idsByName.emplace(std::string(name), id);
+    registry.namesByID.emplace_back(name);
+    registry.liveByID.push_back(0);
+  }
+  if (registry.idsByAddress.size() < 64) registry.idsByAddress.emplace_back(typeName, id);
+  return id;
+}
+
+}  // namespace
+
 CFTypeID host::TypeIDForName(const char* typeName) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  std::string name = typeName != nullptr ? typeName : "CFType";
-  auto found = registry.idsByName.find(name);
-  if (found != registry.idsByName.end()) return found->second;
-  CFTypeID id = registry.namesByID.size();
-  registry.idsByName.emplace(name, id);
-  registry.namesByID.push_back(name);
-  registry.liveByID.push_back(0);
-  return id;
+  return IDForNameLocked(registry, typeName);
 }
 
 const char* host::TypeNameForID(CFTypeID typeID) {
@@ -56,9 +77,10 @@ const char* host::TypeNameForID(CFTypeID typeID) {
   return registry.namesByID[typeID].c_str();
 }
 
-host::Object::Object(const char* typeName) : typeID(host::TypeIDForName(typeName)) {
+host::Object::Object(const char* typeName) : typeID(0) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
+  typeID = IDForNameLocked(registry, typeName);
   registry.liveByID[typeID] += 1;
   registry.objects.insert(this);
 }

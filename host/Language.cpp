@@ -56,10 +56,21 @@ std::vector<std::string> host::LanguageFolderNames(const std::string& language) 
 }
 
 std::vector<std::string> host::LocalizationFolderNames(const std::string& developmentRegion) {
+  // Asked at every resource lookup, most often with the same locale and
+  // region as the time before: that answer is kept.
+  struct Last {
+    bool made = false;
+    std::string locale, region;
+    std::vector<std::string> names;
+  };
+  thread_local Last last;
+  std::string locale = UserLocale();
+  if (last.made && last.locale == locale && last.region == developmentRegion) return last.names;
   std::vector<std::string> names;
-  for (const std::string& language : {UserLocale(), developmentRegion, std::string("English")}) {
+  for (const std::string& language : {locale, developmentRegion, std::string("English")}) {
     if (language.empty()) continue;
     for (const std::string& name : host::LanguageFolderNames(language)) AddUnique(names, name);
   }
+  last = Last{true, locale, developmentRegion, names};
   return names;
 }

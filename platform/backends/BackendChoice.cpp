@@ -3,13 +3,12 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "CFURLInternal.h"
@@ -29,13 +28,34 @@ std::string Setting(const char* name) {
 
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> names;
-  std::string name;
-  std::istringstream input(text);
-  while (std::getline(input, name, ';')) {
+  for (size_t start = 0; start < text.size();) {
+    size_t semicolon = text.find(';', start);
+    if (semicolon == std::string::npos) semicolon = text.size();
+    std::string name = text.substr(start, semicolon - start);
+    start = semicolon + 1;
     size_t begin = name.find_first_not_of(" \t"), end = name.find_last_not_of(" \t");
     if (begin != std::string::npos) names.push_back(name.substr(begin, end - begin + 1));
   }
   return names;
+}
+
+// The whole file, as a stream would read it (a FIFO blocks until it ends);
+// false with errno set when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string* contents) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[8192];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      int saved = errno;
+      close(fd);
+      errno = saved;
+      return got == 0;
+    }
+    contents->append(buffer, static_cast<size_t>(got));
+  }
 }
 
 // The folder of loadable backends: the main bundle's Contents/PlugIns/.
@@ -91,15 +111,12 @@ bool StartHeadlessBackend(std::string* why) {
     *why = "the headless backend takes its steps from a script: set TOOLBOX_SCRIPT to its file";
     return false;
   }
-  std::ifstream file(scriptPath);
-  if (!file) {
+  std::string text;
+  if (!ReadWholeFile(scriptPath, &text)) {
     *why = "cannot read the script " + scriptPath + " (" + std::strerror(errno) +
            "); set TOOLBOX_SCRIPT to a readable file of steps";
     return false;
   }
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  std::string text = contents.str();
   std::vector<ScriptStep> steps;
   if (!ParseScript(text, &steps, why)) return false;
   auto sink = FileSink(Setting("TOOLBOX_TRANSCRIPT"));

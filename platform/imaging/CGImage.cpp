@@ -84,9 +84,8 @@ const CGImage::Pixels* Decoded(CGImage* image, unsigned scale) {
     const ImageSource& source = *image->source;
     if (source.jpeg || scale == 1) {
       DecodedPixels decoded;
-      OSStatus status = source.jpeg
-                            ? DecodeJpeg(source.bytes.data(), source.bytes.size(), &decoded, scale)
-                            : DecodePng(source.bytes.data(), source.bytes.size(), &decoded);
+      OSStatus status = source.jpeg ? DecodeJpeg(source.Data(), source.Size(), &decoded, scale)
+                                    : DecodePng(source.Data(), source.Size(), &decoded);
       // The pixels must have the size the header promised at this scale.
       bool fits = decoded.width == (image->width + scale - 1) / scale &&
                   decoded.height == (image->height + scale - 1) / scale;

@@ -5,14 +5,17 @@
 #include <Carbon/CGImage.h>
 
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "CFRuntime.h"
 
 // The compressed picture an importer read, shared by the images it makes.
 struct ImageSource {
-  std::vector<UInt8> bytes;
+  std::string bytes;  // the file as read
   bool jpeg = false;  // else PNG
+
+  const UInt8* Data() const { return reinterpret_cast<const UInt8*>(bytes.data()); }
+  size_t Size() const { return bytes.size(); }
 };
 
 // An image holds its source and the size its header gives; pixels are

@@ -52,11 +52,10 @@ OSErr StatusForErrno(int error) {
 
 // Reads the whole file, refusing anything that is not a plain file or is
 // larger than the importers take.
-OSErr ReadImageFile(const std::string& path, std::vector<UInt8>* bytes) {
-  std::string read;
-  switch (ReadCheckedFile(path.c_str(), kMaxImageFileBytes, read)) {
+OSErr ReadImageFile(const std::string& path, std::string* bytes) {
+  switch (ReadCheckedFile(path.c_str(), kMaxImageFileBytes, *bytes)) {
     case CheckedRead::kRead:
-      break;
+      return noErr;
     case CheckedRead::kNotRegular:
       return invalidDataRef;
     case CheckedRead::kTooLarge:
@@ -64,12 +63,6 @@ OSErr ReadImageFile(const std::string& path, std::vector<UInt8>* bytes) {
     default:
       return StatusForErrno(errno);
   }
-  try {
-    bytes->assign(read.begin(), read.end());
-  } catch (const std::bad_alloc&) {
-    return memFullErr;
-  }
-  return noErr;
 }
 
 }  // namespace
@@ -87,8 +80,8 @@ OSErr GetGraphicsImporterForDataRef(Handle dataRef, OSType dataRefType,
     importer->source = std::make_shared<ImageSource>();
     ImageSource& source = *importer->source;
     if (OSErr status = ReadImageFile(path, &source.bytes)) return status;
-    const UInt8* data = source.bytes.data();
-    size_t size = source.bytes.size();
+    const UInt8* data = source.Data();
+    size_t size = source.Size();
     source.jpeg = LooksLikeJpeg(data, size);
     if (!source.jpeg && !LooksLikePng(data, size)) return noCodecErr;
     OpenInstances().insert(importer.get());
@@ -109,9 +102,8 @@ ComponentResult GraphicsImportCreateCGImage(GraphicsImportComponent importer, CG
 
   const ImageSource& source = *importer->source;
   size_t width = 0, height = 0;
-  OSStatus status = source.jpeg
-                        ? ReadJpegHeader(source.bytes.data(), source.bytes.size(), &width, &height)
-                        : ReadPngHeader(source.bytes.data(), source.bytes.size(), &width, &height);
+  OSStatus status = source.jpeg ? ReadJpegHeader(source.Data(), source.Size(), &width, &height)
+                                : ReadPngHeader(source.Data(), source.Size(), &width, &height);
   if (status != noErr) return status;
   try {
     *outImage = new CGImage(importer->source, width, height);

@@ -2,7 +2,6 @@
 #include "toolbox/NibReader.h"
 
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "FileSnapshot.h"
 

@@ -2,7 +2,6 @@
 #include "backends/headless/Script.h"
 
 #include <cstdlib>
-#include <sstream>
 
 #include "Unicode.h"
 
@@ -97,6 +96,20 @@ bool IsTypable(const std::string& text) {
   return true;
 }
 
+// The words of a line, split at blanks as a stream would split them.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(" \t\n\v\f\r", at);
+    if (at == std::string::npos) break;
+    size_t end = line.find_first_of(" \t\n\v\f\r", at);
+    words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return words;
+}
+
 // The code argument keeps its blanks: it is everything after the verb.
 std::string AfterVerb(const std::string& line, const std::string& verb) {
   return Trim(line.substr(verb.size()));
@@ -114,12 +127,13 @@ std::string FourCharText(UInt32 code) {
 }
 
 bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* why) {
-  std::istringstream input(text);
-  std::string raw;
   int number = 0;
-  while (std::getline(input, raw)) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     ++number;
-    std::string line = raw;
     // A '#' outside quotes starts a comment.
     bool quoted = false;
     char quote = 0;
@@ -140,9 +154,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
     }
     line = Trim(line);
     if (line.empty()) continue;
-    std::istringstream words(line);
-    std::string verb;
-    words >> verb;
+    std::vector<std::string> words = Words(line);
+    std::string verb = words.front();
     ScriptStep step{};
     step.line = number;
     step.text = line;
@@ -174,8 +187,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
       good = rest == "real";
     } else if (verb == "fail") {
       step.kind = ScriptStep::kFail;
-      std::string name, status, count, skip, extra;
-      words >> name >> status >> count >> skip >> extra;
+      auto word = [&](size_t index) { return index < words.size() ? words[index] : std::string(); };
+      std::string name = word(1), status = word(2), count = word(3), skip = word(4);
+      std::string extra = word(5);
       step.argument = name;
       good = !name.empty() && extra.empty() && ParseNumber(status, &step.number) &&
              (count.empty() || ParseNumber(count, &step.count)) &&
