@@ -145,14 +145,21 @@ OpaqueAEDataStorage* ListStorage(const AEDesc* desc) {
   return StorageOf(desc);
 }
 
-}  // namespace
-
-OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* result) {
+// What every new descriptor first does: the result set to the null
+// descriptor, the injected failure and the data checked.
+OSErr BeginDescriptor(const void* dataPtr, Size dataSize, AEDesc* result) {
   if (result == nullptr) return paramErr;
   result->descriptorType = typeNull;
   result->dataHandle = nullptr;
   if (OSStatus s = FaultCheck("AECreateDesc")) return static_cast<OSErr>(s);
   if (dataSize < 0 || (dataSize > 0 && dataPtr == nullptr)) return paramErr;
+  return noErr;
+}
+
+}  // namespace
+
+OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* result) {
+  if (OSErr error = BeginDescriptor(dataPtr, dataSize, result)) return error;
   if (typeCode == typeNull) return noErr;
   AEDataStorage handle = NewStorage();
   if (handle == nullptr) return memFullErr;
@@ -169,11 +176,7 @@ OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc
 }
 
 OSErr AEMakeListedDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* result) {
-  if (result == nullptr) return paramErr;
-  result->descriptorType = typeNull;
-  result->dataHandle = nullptr;
-  if (OSStatus s = FaultCheck("AECreateDesc")) return static_cast<OSErr>(s);
-  if (dataSize < 0 || (dataSize > 0 && dataPtr == nullptr)) return paramErr;
+  if (OSErr error = BeginDescriptor(dataPtr, dataSize, result)) return error;
   try {
     const char* bytes = static_cast<const char*>(dataPtr);
     tListed.bytes.assign(bytes, bytes + dataSize);  // keeps its capacity from item to item
