@@ -25,14 +25,19 @@ class StepList {
   const Step& operator[](size_t index) const {
     return index < kInline ? mInline[index] : mSpill[index - kInline];
   }
-  // False when memory ran out.
-  bool push_back(const Step& step) {
+  // False when memory ran out. The step's fields are written one by one, as
+  // the walk reads them: a step copied whole from a temporary written field
+  // by field would make the processor wait for the two writes to land
+  // before it could read them as one.
+  bool push_back(void* at, uint64_t targetSerial) {
     if (mCount < kInline) {
-      mInline[mCount++] = step;
+      mInline[mCount].at = at;
+      mInline[mCount].targetSerial = targetSerial;
+      ++mCount;
       return true;
     }
     try {
-      mSpill.push_back(step);
+      mSpill.push_back(Step{at, targetSerial});
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -67,9 +72,9 @@ bool AddTargetSteps(Walk& walk, OpaqueEventTargetRef* target) {
   UInt32 eventClass = walk.event->eventClass;
   UInt32 eventKind = walk.event->eventKind;
   for (OpaqueEventHandlerRef* handler : target->handlers) {
-    if (handler->Wants(eventClass, eventKind) && !walk.steps.push_back({handler, 0})) return false;
+    if (handler->Wants(eventClass, eventKind) && !walk.steps.push_back(handler, 0)) return false;
   }
-  if (target->standardHandler != nullptr) return walk.steps.push_back({target, target->serial});
+  if (target->standardHandler != nullptr) return walk.steps.push_back(target, target->serial);
   return true;
 }
 

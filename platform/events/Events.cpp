@@ -36,10 +36,16 @@ EventRef RetainEvent(EventRef event) {
   return event;
 }
 
+// Kept out of line, so that a release (every delivery makes one) stays small
+// enough to be inlined where it is made.
+[[gnu::noinline]] static void FreeEvent(EventRef event) {
+  delete event;
+}
+
 void ReleaseEvent(EventRef event) {
   if (event == nullptr) return;
   --EventRetains();
-  if (--event->retainCount == 0) delete event;
+  if (--event->retainCount == 0) FreeEvent(event);
 }
 
 UInt32 GetEventClass(EventRef event) {
@@ -48,6 +54,10 @@ UInt32 GetEventClass(EventRef event) {
 
 UInt32 GetEventKind(EventRef event) {
   return event == nullptr ? 0 : event->eventKind;
+}
+
+[[gnu::noinline]] static void CopyBytes(void* to, const void* from, size_t count) {
+  std::memcpy(to, from, count);
 }
 
 OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
@@ -66,7 +76,7 @@ OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType d
     if (count == sizeof(HICommandExtended)) {
       __builtin_memcpy(outData, parameter->Data(), sizeof(HICommandExtended));
     } else {
-      std::memcpy(outData, parameter->Data(), count);
+      CopyBytes(outData, parameter->Data(), count);
     }
   }
   return noErr;
