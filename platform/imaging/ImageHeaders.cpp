@@ -33,7 +33,8 @@ bool IsOtherFrame(UInt8 marker) {
 
 // A frame header: 8-bit samples, a size within the limits, one, three or
 // four components with sampling factors of 1 to 4.
-bool ReadFrame(const UInt8* segment, unsigned length, size_t* width, size_t* height) {
+bool ReadFrame(const UInt8* segment, unsigned length, size_t fileBytes, size_t* width,
+               size_t* height) {
   if (length < 8) return false;
   unsigned components = segment[7];
   if (segment[2] != 8 || length != 8 + 3 * components) return false;
@@ -45,7 +46,7 @@ bool ReadFrame(const UInt8* segment, unsigned length, size_t* width, size_t* hei
   }
   *height = Big16(segment + 3);
   *width = Big16(segment + 5);
-  return ImageSizeAllowed(*width, *height);
+  return ImageSizeAllowed(*width, *height, fileBytes);
 }
 
 // From just past a scan's header to the marker that ends its coded data;
@@ -89,7 +90,7 @@ OSStatus ReadJpegHeader(const UInt8* data, size_t size, size_t* width, size_t* h
     const UInt8* segment = data + at;
     at += length;
     if (IsDecodableFrame(marker)) {
-      if (framed || !ReadFrame(segment, length, width, height)) return codecBadDataErr;
+      if (framed || !ReadFrame(segment, length, size, width, height)) return codecBadDataErr;
       framed = true;
     } else if (IsOtherFrame(marker)) {
       return codecBadDataErr;
@@ -154,8 +155,8 @@ OSStatus ReadPngHeader(const UInt8* data, size_t size, size_t* width, size_t* he
       *width = Big32(body);
       *height = Big32(body + 4);
       colourType = body[9];
-      if (!ImageSizeAllowed(*width, *height) || !ValidDepth(body[8], colourType) || body[10] != 0 ||
-          body[11] != 0 || body[12] > 1)
+      if (!ImageSizeAllowed(*width, *height, size) || !ValidDepth(body[8], colourType) ||
+          body[10] != 0 || body[11] != 0 || body[12] > 1)
         return codecBadDataErr;
       continue;
     }
