@@ -155,7 +155,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
     line = Trim(line);
     if (line.empty()) continue;
     std::vector<std::string> words = Words(line);
-    std::string verb = words.front();
+    std::string verb = words.empty() ? std::string() : words.front();
     ScriptStep step{};
     step.line = number;
     step.text = line;
