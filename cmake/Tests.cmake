@@ -14,8 +14,9 @@ file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/suppo
 add_library(test_support STATIC ${TEST_SUPPORT_SOURCES})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(test_support PRIVATE ${UPDATE_WARNINGS})
-target_compile_definitions(test_support PRIVATE UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-target_link_libraries(test_support PUBLIC toolbox_internals)
+target_compile_definitions(test_support PRIVATE UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                               UPDATE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+target_link_libraries(test_support PUBLIC toolbox_internals GTest::gtest)
 
 # Preloaded into the updater by end-to-end tests: write() fails with EIO on
 # files of one name. Built without the sanitizers, which must come first.
@@ -46,14 +47,13 @@ foreach(area_dir ${TEST_AREAS})
   target_link_libraries(test_${area} PRIVATE updater_inprocess installer_engine toolbox_testing
                                              test_support GTest::gtest_main GTest::gmock)
   add_dependencies(test_${area} update_bundle installer_bundle demo write_faults)
-  # An area whose tests share something outside their scratch folders (the
-  # hand-off directory in /tmp) names it in a file RESOURCE_LOCK: such tests
-  # never run at the same time as each other.
-  set(lock_properties)
-  if(EXISTS ${area_dir}/RESOURCE_LOCK)
-    file(STRINGS ${area_dir}/RESOURCE_LOCK lock_name LIMIT_COUNT 1)
-    set(lock_properties RESOURCE_LOCK ${lock_name})
-  endif()
+  # Every test program runs in a private world of its own (its own /tmp and
+  # process list), made by the launcher that ctest starts it through; a test's
+  # result cannot depend on what else runs on the machine, and tests never
+  # wait for each other. (The emulator property is CMake's way to put a
+  # command in front of a test program, for its discovery and its runs.)
+  set_target_properties(test_${area} PROPERTIES CROSSCOMPILING_EMULATOR
+                                                 ${CMAKE_SOURCE_DIR}/tests/support/launcher)
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "TOOLBOX_BACKEND=headless" ${lock_properties})
+                       PROPERTIES ENVIRONMENT "TOOLBOX_BACKEND=headless")
 endforeach()

@@ -13,6 +13,7 @@
 
 #include "CFURLInternal.h"
 #include "backends/ModuleInterface.h"
+#include "toolbox/Readiness.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "toolbox/Backend.h"
 
@@ -133,6 +134,7 @@ bool StartHeadlessBackend(std::string* why) {
 }
 
 bool StartBackendFromSettings(std::string* why) {
+  TakeReadySetting();
   std::vector<std::string> names = SplitList(Setting("TOOLBOX_BACKEND"));
   if (names.empty()) {
     if (HasDisplay()) names.push_back("gtk");

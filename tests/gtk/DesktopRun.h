@@ -6,15 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/Updater.h"
@@ -39,13 +35,6 @@ inline std::string FindProgram(const std::string& name) {
   return "";
 }
 
-inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& each : strings) pointers.push_back(each.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // An Xvfb of this test's own. It picks a free display number itself
 // (-displayfd), so tests running side by side never meet.
 class VirtualDisplay {
@@ -56,28 +45,23 @@ class VirtualDisplay {
       *why = "Xvfb is not installed";
       return false;
     }
+    // Only the end the server writes to is passed on to it.
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0 || fcntl(fds[1], F_SETFD, 0) != 0) {
       *why = "no pipe";
       return false;
     }
-    std::vector<std::string> args{program,     "-displayfd", std::to_string(fds[1]),
-                                  "-screen",   "0",          "1280x1024x24",
-                                  "-nolisten", "tcp",        "-noreset"};
-    std::vector<char*> argv = Pointers(args);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    int spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    Command command;
+    command.program = program;
+    command.arguments = {
+        "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        "-noreset"};
+    command.output = "/dev/null";
+    command.errors = "/dev/null";
+    bool started = mServer.Start(command, why);
     close(fds[1]);
-    if (spawned != 0) {
+    if (!started) {
       close(fds[0]);
-      mPid = 0;
-      *why = "Xvfb cannot be started";
       return false;
     }
     // The server writes its display number once it accepts clients.
@@ -94,15 +78,14 @@ class VirtualDisplay {
   }
 
   ~VirtualDisplay() {
-    if (mPid <= 0) return;
-    kill(mPid, SIGTERM);
-    waitpid(mPid, nullptr, 0);
+    mServer.Signal(SIGTERM);
+    mServer.Wait();
   }
 
   const std::string& Name() const { return mDisplay; }
 
  private:
-  pid_t mPid = 0;
+  Process mServer;
   std::string mDisplay;
 };
 

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "gtk/DesktopRun.h"
-#include "support/HandOffLock.h"
 #include "support/KeyTable.h"
 
 namespace gtk_test {
@@ -105,7 +104,6 @@ class DesktopKeys : public ::testing::TestWithParam<Case> {
     fs::permissions(mScratch / "opener", fs::perms::owner_all);
   }
 
-  support::HandOffLock mLock;  // the cases that choose the game hand it off
   VirtualDisplay mDisplay;
   ScratchDir mScratch;
 };

@@ -1,5 +1,6 @@
-// Set-up for the hand-off tests: they use the real hand-off directory, which
-// they empty first and remove at the end (the area holds a resource lock).
+// Set-up for the hand-off tests: they use the hand-off directory at its real
+// path, which is the test's own in its private world (support/Launcher.h);
+// they empty it first and remove it at the end.
 #pragma once
 
 #include <Carbon/Carbon.h>
@@ -11,7 +12,7 @@
 
 #include "CFBundleInternal.h"
 #include "support/GameBundle.h"
-#include "support/HandOffLock.h"
+#include "support/Launcher.h"
 #include "testing/TestPlane.h"
 
 OSStatus HandOffOriginalApp(char* path);
@@ -48,6 +49,7 @@ inline mode_t ModeOf(const fs::path& path) {
 class HandOffTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    support::RequirePrivateWorld();
     RemoveDirectory();
     UseMainBundle(UPDATE_BUNDLE);
     mBaseline = testplane::LiveCFObjects();
@@ -74,7 +76,6 @@ class HandOffTest : public ::testing::Test {
     return false;
   }
 
-  support::HandOffLock mLock;  // held from before set-up to after tear-down
   support::ScratchDir mScratch;
   long mBaseline = 0;
 };

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "CFBundleInternal.h"
-#include "support/HandOffLock.h"
 #include "support/KeyTable.h"
 #include "testing/TestPlane.h"
 #include "toolbox/Input.h"
@@ -81,6 +80,7 @@ std::string Mismatch(const Look& look, const std::string& line,
 class InProcess : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
+    support::RequirePrivateWorld();  // the hand-off directory is the test's own there
     std::error_code ignored;
     fs::remove_all("/tmp/KestrelInstaller", ignored);
   }
@@ -95,7 +95,6 @@ class InProcess : public ::testing::TestWithParam<Case> {
     EXPECT_EQ(testplane::LiveWindows(), 0);
   }
 
-  support::HandOffLock mLock;
   support::ScratchDir mScratch;
 };
 

@@ -1,6 +1,6 @@
 // The Locate flow end to end: the built updater, a scratch Applications
-// folder with a real copy of the game, and the real hand-off directory (the
-// area holds a resource lock on it).
+// folder with a real copy of the game, and the hand-off directory at its real
+// path, which is the test's own in its private world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "support/GameBundle.h"
-#include "support/HandOffLock.h"
 #include "support/Updater.h"
 
 namespace locate {
@@ -56,7 +55,6 @@ class LocateTest : public ::testing::Test {
       EXPECT_EQ(alive[0].find(leftover), std::string::npos) << alive[0];
   }
 
-  support::HandOffLock mLock;  // held from before set-up to after tear-down
   support::ScratchDir mScratch;
   fs::path mApplications;
 };

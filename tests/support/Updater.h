@@ -1,7 +1,8 @@
 // Runs the built updater as a user would, headless, in a scratch folder, and
-// reads back what it showed.
+// reads back what it showed. It runs in the test's private world (Launcher.h).
 #pragma once
 
+// The system headers tests have long had from here.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "support/Launcher.h"
 
-extern char** environ;
+namespace fs = std::filesystem;
 
 namespace support {
 
@@ -92,76 +93,22 @@ struct Run {
   }
 };
 
-// This process's environment without the updater's own settings (TOOLBOX_*)
-// and the locale, so that a test says all of them itself.
-inline std::map<std::string, std::string> BaseEnvironment() {
-  std::map<std::string, std::string> environment;
-  for (char** each = environ; *each != nullptr; ++each) {
-    std::string entry = *each;
-    size_t equals = entry.find('=');
-    if (equals == std::string::npos) continue;
-    std::string name = entry.substr(0, equals);
-    if (name.rfind("TOOLBOX_", 0) == 0 || name == "LANG" || name.rfind("LC_", 0) == 0) continue;
-    environment[name] = entry.substr(equals + 1);
-  }
-  return environment;
-}
-
-// Sets each of `settings` in the environment; an empty value unsets one.
-inline void ApplySettings(std::map<std::string, std::string>& environment,
-                          const std::map<std::string, std::string>& settings) {
-  for (auto& [name, value] : settings) {
-    if (value.empty()) {
-      environment.erase(name);
-    } else {
-      environment[name] = value;
-    }
-  }
-}
-
-// Runs the program (its path first, then its arguments) with that
-// environment, standard input from /dev/null, standard error into a file and
-// standard output into another when one is named, and answers its exit
-// status (128 + the signal when a signal ended it). A run that hangs far
-// beyond any test's need is killed.
+// Runs the program (its path first, or a name looked up on PATH, then its
+// arguments) with that environment in the test's private world, standard
+// input from /dev/null, standard error into a file and standard output into
+// another when one is named, and answers its exit status (128 + the signal
+// when a signal ended it). A run that hangs far beyond any test's need is
+// killed.
 inline int SpawnProgram(std::vector<std::string> words,
                         const std::map<std::string, std::string>& environment,
                         const fs::path& errorPath, const fs::path& outputPath = {}) {
-  std::vector<std::string> entries;
-  for (auto& [name, value] : environment) entries.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (!outputPath.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  int exitStatus = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > giveUp) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return exitStatus;
+  Command command;
+  command.program = words.front();
+  command.arguments.assign(words.begin() + 1, words.end());
+  command.environment = environment;
+  command.errors = errorPath;
+  command.output = outputPath;
+  return RunToEnd(command);
 }
 
 // Runs the updater of `bundle` that way, without arguments or standard output.

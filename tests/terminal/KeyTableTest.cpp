@@ -5,7 +5,6 @@
 
 #include <map>
 
-#include "support/HandOffLock.h"
 #include "support/KeyTable.h"
 #include "terminal/ScreenRuns.h"
 #include "terminal/TmuxSession.h"
@@ -134,58 +133,44 @@ class TerminalKeys : public ::testing::TestWithParam<Case> {
         "TERM=tmux-256color HOME=" +
         Quote(Root().string()) + " TOOLBOX_OPEN=" + Quote((Root() / "opener").string()) +
         " TOOLBOX_APPLICATIONS=" + Quote((Root() / "Applications").string()) +
-        (oldSystem ? " TOOLBOX_SYSTEM_VERSION=0x1055" : "") +
-        " sh -c 'echo $$ > pid; exec \"$0\"' " + Quote(kUpdater) +
+        (oldSystem ? " TOOLBOX_SYSTEM_VERSION=0x1055" : "") + " " + kReadySetting +
+        " sh -c 'echo $$ > pid; exec \"$0\"' " + Quote(kUpdater) + ReadyRedirect(Root() / "ready") +
         "; echo $? > status; echo > finished";
     mSession.SendText(command);
     mSession.SendKeys("Enter");
     ASSERT_TRUE(mSession.WaitForFile(Root() / "pid"));
-    mPid = std::stol(ReadFile(Root() / "pid"));
   }
 
   bool Ended() const { return fs::exists(Root() / "finished"); }
 
-  // Bytes the updater has read, and whether it sleeps reading or polling.
-  bool Reading(long* bytes) const {
-    std::string io = ReadFile("/proc/" + std::to_string(mPid) + "/io");
-    size_t at = io.find("rchar: ");
-    if (at == std::string::npos) return false;
-    *bytes = std::stol(io.substr(at + 7));
-    return SleepsReading(mPid);
-  }
+  size_t Waits() const { return ReadyCount(Root() / "ready"); }
 
-  // Waits until the updater has read `count` more bytes than `before` and
-  // waits for the next key, steady for a moment (an Escape may be waiting
-  // for what follows it), or has ended.
-  void WaitForRead(long before, long count) {
-    long last = -1;
-    int steady = 0;
-    WaitUntil([&] {
-      if (Ended()) return true;
-      long bytes = 0;
-      bool reading = Reading(&bytes);
-      steady = reading && bytes >= before + count && bytes == last ? steady + 1 : 0;
-      last = bytes;
-      return steady >= 3;
-    });
+  // Waits until the updater has started to wait for a key `count` more times
+  // than `before` (once for each key it took), or has ended.
+  void WaitForWaits(size_t before, size_t count) {
+    WaitUntil([&] { return Ended() || Waits() >= before + count; });
   }
 
   void Send(const Step& step) {
-    long before = 0;
-    Reading(&before);
+    size_t before = Waits();
     if (step.kind == Step::kKey) {
       mSession.SendKeys(TmuxKey(step.text));
-      WaitForRead(before, 1);
+      WaitForWaits(before, 1);
     } else {
       std::string text = keytable::Expand(step.text, Root());
       mSession.SendText(text);
-      WaitForRead(before, static_cast<long>(text.size()));
+      WaitForWaits(before, Characters(text));
     }
   }
 
-  support::HandOffLock mLock;  // the cases that choose the game hand it off
+  // Typed text comes as one key for each character.
+  static size_t Characters(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+  }
+
   TmuxSession mSession;
-  pid_t mPid = 0;
 };
 
 TEST_P(TerminalKeys, KeysGiveWhatTheTableSays) {
@@ -196,7 +181,7 @@ TEST_P(TerminalKeys, KeysGiveWhatTheTableSays) {
     return screen.find("[ Quit ]") != std::string::npos ||
            screen.find("[ Cancel ]") != std::string::npos;
   })) << mSession.Screen();
-  WaitForRead(0, 0);
+  WaitForWaits(0, 1);
   int looked = 0;
   for (const Step& step : test.steps) {
     ASSERT_FALSE(Ended()) << "the updater ended before " << step.text << "\n" << mSession.Screen();

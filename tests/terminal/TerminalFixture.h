@@ -72,7 +72,8 @@ class TerminalFrontEnd : public ::testing::Test {
   }
 
   // Types the command that runs the updater in the pane's shell; when it ends
-  // its status and the terminal's modes are written down.
+  // its status and the terminal's modes are written down. Each time the
+  // updater starts to wait for a key it adds a line to the file "ready".
   void Launch(const std::string& environment = "") {
     // The list runs in a subshell that survives the updater's Ctrl-C (a
     // handler, unlike an ignored signal, is not passed on to the updater).
@@ -81,7 +82,8 @@ class TerminalFrontEnd : public ::testing::Test {
         "TOOLBOX_OPEN=" +
         Quote((Scratch() / "opener").string()) +
         " TOOLBOX_APPLICATIONS=" + Quote((Scratch() / "Applications").string()) + " " +
-        environment + " sh -c 'echo $$ > pid; exec \"$0\"' " + Quote(kExecutable) +
+        kReadySetting + " " + environment + " sh -c 'echo $$ > pid; exec \"$0\"' " +
+        Quote(kExecutable) + ReadyRedirect(Scratch() / "ready") +
         "; echo $? > status; stty -a > modes; echo > finished)";
     mSession.SendText(command);
     mSession.SendKeys("Enter");
@@ -114,15 +116,22 @@ class TerminalFrontEnd : public ::testing::Test {
     WaitUntilReadingKeys();
   }
 
-  // The window is drawn just before the updater reads a key; a key sent in
+  // The screen is drawn just before the updater reads a key; a key sent in
   // between, while the machine is busy, may meet the terminal still being set
-  // up. Wait until the process sleeps in a read or poll of its terminal.
+  // up. Waits until the updater has started to wait for a key once more
+  // since the last call.
   void WaitUntilReadingKeys() {
-    pid_t pid = UpdaterPid();
-    WaitUntil([&] { return SleepsReading(pid); });
+    size_t count = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      count = ReadyCount(Scratch() / "ready");
+      return count > mReadySeen;
+    })) << "the updater never waited for a key\n"
+        << mSession.Screen();
+    mReadySeen = count;
   }
 
   TmuxSession mSession;
+  size_t mReadySeen = 0;
 };
 
 // A click as an xterm-style terminal reports it: a press and a release at a

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <wchar.h>
 
-#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "terminal/TerminalFixture.h"
 
@@ -100,6 +98,7 @@ TEST_P(TerminalAlert, OldSystemWarningAnswers) {
   // titled with the application's name.
   EXPECT_NE(screen.find("[ Cancel ] [[ OK ]]"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\u2500 Velmara Update \u2500"), std::string::npos) << screen;
+  WaitUntilReadingKeys();
   for (const std::string& key : GetParam().keys) mSession.SendKeys(key);
   if (GetParam().windowFollows) {
     WaitForMainWindow();
@@ -135,6 +134,7 @@ TEST_P(TerminalSignal, GivesTheTerminalBack) {
   Launch("TOOLBOX_SYSTEM_VERSION=0x1055");
   pid_t pid = UpdaterPid();
   ASSERT_TRUE(mSession.WaitForText("[ Cancel ]")) << mSession.Screen();
+  WaitUntilReadingKeys();
   if (GetParam().signal == SIGINT)
     mSession.SendKeys("C-c");  // through the terminal, as a user does
   else

@@ -1,6 +1,7 @@
 // A shell in a tmux session on a private server, for driving the updater in
 // a real terminal: keys go in with send-keys, the screen comes out with
-// capture-pane, and every wait polls against a deadline.
+// capture-pane, and every wait polls against a deadline. The server and all
+// it starts run in the test's private world (support/Launcher.h).
 #pragma once
 
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/Launcher.h"
 
 namespace terminal_test {
 
@@ -81,18 +85,17 @@ inline bool WaitUntil(const std::function<bool()>& ready,
 
 inline constexpr const char* kPrompt = "shell$";
 
-// Whether a process sleeps in a read or a poll (read, poll, select, pselect6,
-// ppoll): a program drawn and waiting for its next key.
-inline bool SleepsReading(pid_t pid) {
-  std::string proc = "/proc/" + std::to_string(pid);
-  std::istringstream call(ReadFile(proc + "/syscall"));
-  long number = -1;
-  call >> number;
-  std::string stat = ReadFile(proc + "/stat");
-  size_t close = stat.rfind(')');
-  char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
-  return state == 'S' &&
-         (number == 0 || number == 7 || number == 23 || number == 270 || number == 271);
+// The updater is started in a pane with the setting kReadySetting and its
+// descriptor 3 appended to a file (ReadyRedirect): each time it starts to
+// wait for a key, the file gets a line. Tests wait for those lines, never for
+// time.
+inline constexpr const char* kReadySetting = "TOOLBOX_READY_FD=3";
+inline std::string ReadyRedirect(const fs::path& file) {
+  return " 3>>" + Quote(file.string());
+}
+inline size_t ReadyCount(const fs::path& file) {
+  std::string text = ReadFile(file);
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 class TmuxSession {
@@ -122,6 +125,7 @@ class TmuxSession {
   // Starts the server with a plain shell, without line editing so that the
   // terminal's modes stay as the last program left them, and waits for it.
   bool Start(int width = 100, int height = 40) {
+    if (!support::WhyNoPrivateWorld().empty()) return false;
     int status = 0;
     Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
              std::to_string(height) + " -s main " +

@@ -1,6 +1,7 @@
 // The desktop front end's windows, menus and main loop.
 #include "backends/gtk/GtkBackend.h"
 
+#include "toolbox/Readiness.h"
 #include "backends/gtk/WindowView.h"
 
 namespace {
@@ -87,6 +88,7 @@ void GtkBackend::Beep() {
 
 bool GtkBackend::WaitForInput() {
   mInputHandled = false;
+  if (!mDisplayGone && !VisibleWindows().empty()) ReportWaitingForInput();
   while (!mInputHandled) {
     // With no window on screen no input can come: the menu bar lives in the
     // windows.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "toolbox/Backend.h"
+#include "toolbox/Readiness.h"
 
 class WindowView;
 
@@ -54,6 +55,7 @@ class GtkBackend : public Backend {
   template <typename Done>
   void RunModal(GtkWindow* dialog, Done done) {
     mModal.insert(mModal.begin(), dialog);
+    ReportWaitingForInput();
     while (!done() && !mDisplayGone) gtk_main_iteration_do(TRUE);
     mModal.erase(mModal.begin());
   }

@@ -8,6 +8,7 @@
 #include "toolbox/AlertSession.h"
 #include "toolbox/Input.h"
 #include "toolbox/MenuModel.h"
+#include "toolbox/Readiness.h"
 #include "toolbox/WindowModel.h"
 
 HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps,
@@ -121,6 +122,7 @@ bool HeadlessBackend::Fail(const std::string& why) {
 const ScriptStep* HeadlessBackend::NextAction(const char* waitingFor) {
   if (mFailed) return nullptr;
   ApplyFaults();
+  ReportWaitingForInput();
   if (mNext >= mSteps.size()) {
     Fail(std::string("the script ran out while the program waits for ") + waitingFor +
          "; add the steps that answer what the transcript shows last");

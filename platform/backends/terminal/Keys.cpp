@@ -11,6 +11,8 @@
 #include <cstring>
 #include <deque>
 
+#include "toolbox/Readiness.h"
+
 namespace {
 
 // The terminal went away when its line hung up or its modes cannot be read.
@@ -289,6 +291,7 @@ void StartKeyInput() {
 }
 
 KeyInput ReadInput() {
+  ReportWaitingForInput();
   int failures = 0;
   for (;;) {
     KeyInput input;
