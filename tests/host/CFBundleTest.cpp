@@ -415,15 +415,30 @@ TEST_F(BundleTest, MainBundleForTestingIsImmortal) {
   EXPECT_NE(CFBundleGetMainBundle(), main);
 }
 
-// Run in a copy of this program placed in a bundle: reports the main bundle.
-TEST(MainBundleProbe, Report) {
+// In a copy of this program placed in a bundle, the one test is the probe
+// that reports the main bundle; in a normal run there is no such test.
+class MainBundleProbe : public ::testing::Test {
+ public:
+  explicit MainBundleProbe(std::string out) : out_(std::move(out)) {}
+  void TestBody() override {
+    CFBundleRef main = CFBundleGetMainBundle();
+    CFURLRef url = main != nullptr ? CFBundleCopyBundleURL(main) : nullptr;
+    WriteFile(out_, url != nullptr ? host::URLGetPOSIXPath(url) : "<none>");
+    if (url != nullptr) CFRelease(url);
+  }
+
+ private:
+  std::string out_;
+};
+
+const bool kProbeRegistered = [] {
   const char* out = getenv("HOST_TEST_MAIN_BUNDLE_REPORT");
-  if (out == nullptr) GTEST_SKIP() << "only run from MainBundleIsTheExecutablesBundle";
-  CFBundleRef main = CFBundleGetMainBundle();
-  CFURLRef url = main != nullptr ? CFBundleCopyBundleURL(main) : nullptr;
-  WriteFile(out, url != nullptr ? host::URLGetPOSIXPath(url) : "<none>");
-  CFRelease(url);
-}
+  if (out == nullptr) return false;
+  std::string path = out;
+  ::testing::RegisterTest("MainBundleProbe", "Report", nullptr, nullptr, __FILE__, __LINE__,
+                          [path]() -> MainBundleProbe* { return new MainBundleProbe(path); });
+  return true;
+}();
 
 TEST_F(BundleTest, MainBundleIsTheExecutablesBundle) {
   std::string bundlePath = MakeBundle(scratch_.path(), InfoPlist(false));

@@ -136,10 +136,15 @@ TEST(PropertyList, BinaryStringsWithNULAreRefused) {
 
 TEST(PropertyList, TruncatedAndCorruptBinaryIsRefused) {
   std::string good = BinaryArrays(Chain(5));
+  plist_t whole = host::ParsePropertyList(good);
+  ASSERT_NE(whole, nullptr);
+  plist_free(whole);
   for (size_t size = 0; size < good.size(); ++size) {
     plist_t parsed = host::ParsePropertyList(good.substr(0, size));
+    EXPECT_EQ(parsed, nullptr) << "the first " << size << " of " << good.size() << " bytes";
     if (parsed != nullptr) plist_free(parsed);
   }
+  // A changed byte may still make a valid list; none may crash the parser.
   for (size_t at = 8; at < good.size(); ++at) {
     for (unsigned char value : {0x00, 0x0F, 0x7F, 0xAF, 0xDF, 0xFF}) {
       std::string bad = good;
@@ -148,7 +153,6 @@ TEST(PropertyList, TruncatedAndCorruptBinaryIsRefused) {
       if (parsed != nullptr) plist_free(parsed);
     }
   }
-  SUCCEED();  // reaching here without a crash is the point
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ const std::string& WhyNoPrivateWorld() {
       return std::string(
           "started without tests/support/launcher (ctest starts every test "
           "program through it)");
-    if (std::string(world) == "private") return std::string();
-    return std::string(world);
+    std::string value = world;
+    if (value == "private") return std::string();
+    return value.rfind("none: ", 0) == 0 ? value.substr(6) : value;
   }();
   return why;
 }
