@@ -25,7 +25,13 @@ class RunningGame {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, environ);
+    // In a process group of its own, so that Stop takes the script's children too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawn(&mPid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     // Wait until the process shows its script, as the process list reads it.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -37,10 +43,17 @@ class RunningGame {
     }
   }
   ~RunningGame() { Stop(); }
+  // The script forks for each of its commands, and a child that has not yet
+  // run its command is a copy of the game process: the whole group ends, and
+  // the game is gone when the last of them is (the world's first process
+  // reaps the orphans).
   void Stop() {
     if (mPid <= 0) return;
-    kill(mPid, SIGKILL);
+    kill(-mPid, SIGKILL);
     waitpid(mPid, nullptr, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (kill(-mPid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     mPid = 0;
   }
 
