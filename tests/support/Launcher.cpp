@@ -149,10 +149,14 @@ int Process::Wait(std::chrono::milliseconds patience) {
     mPidFd = -1;
   }
   int status = 0;
-  while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited;
+  while ((waited = waitpid(mPid, &status, 0)) < 0 && errno == EINTR) {
   }
   mPid = 0;
-  mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (waited < 0)
+    mStatus = -1;
+  else
+    mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return mStatus;
 }
 

@@ -85,10 +85,9 @@ class Process {
 
   // False, with why, when it cannot start (or the test has no private world).
   bool Start(const Command& command, std::string* why);
-  bool Running() const { return mPid > 0; }
   pid_t Pid() const { return mPid; }
   // Waits for its end, at most `patience`, then kills it. Answers its exit
-  // status, or 128 + the signal that ended it.
+  // status, 128 + the signal that ended it, or -1 when it was not started.
   int Wait(std::chrono::milliseconds patience = std::chrono::minutes(2));
   void Signal(int signal);
 
