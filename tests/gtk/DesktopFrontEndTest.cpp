@@ -251,8 +251,7 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
   EXPECT_NE(std::find(chosen.begin(), chosen.end(), "  button \"Choose\" default"), chosen.end());
 
   // Choosing the game hands it over and opens the installer package.
-  EXPECT_EQ(ReadFile(mScratch / "opened"),
-            std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
+  EXPECT_EQ(Opened(), std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }
 
 TEST_F(DesktopFrontEnd, DoubleClickOnTheGameChoosesIt) {
@@ -260,8 +259,7 @@ TEST_F(DesktopFrontEnd, DoubleClickOnTheGameChoosesIt) {
   MakeGame(mScratch / "Applications");
   DesktopResult run = Run("click Locate Velmara\nactivate-row Velmara.app\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
-  EXPECT_EQ(ReadFile(mScratch / "opened"),
-            std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
+  EXPECT_EQ(Opened(), std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }
 
 }  // namespace

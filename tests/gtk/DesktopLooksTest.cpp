@@ -151,8 +151,7 @@ TEST_F(DesktopLooks, ChooseDialogOffersPlacesAndGoesThere) {
   EXPECT_TRUE(Contains(run.Window(kChoose, 1), "  button \"home\" active")) << run.Text();
   EXPECT_TRUE(Contains(run.Window(kChoose, 1), "  row \"Games\" folder selected")) << run.Text();
   EXPECT_TRUE(Contains(run.Window(kChoose, 2), "  button \"/\" active")) << run.Text();
-  EXPECT_EQ(ReadFile(mScratch / "opened"),
-            std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
+  EXPECT_EQ(Opened(), std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }
 
 TEST_F(DesktopLooks, PathBarKeepsTheCurrentFolderInView) {
@@ -184,8 +183,7 @@ TEST_F(DesktopLooks, PastedPathGoesToTheTypedPath) {
   EXPECT_TRUE(Contains(run.Window(kChoose, 0), "  entry \"" + games.string() + "\" focus"))
       << run.Text();
   EXPECT_TRUE(Contains(run.Window(kChoose, 1), "  button \"Games\" active")) << run.Text();
-  EXPECT_EQ(ReadFile(mScratch / "opened"),
-            std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
+  EXPECT_EQ(Opened(), std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }
 
 TEST_F(DesktopLooks, WindowsCarryTheApplicationsClassAndIcon) {

@@ -172,6 +172,9 @@ class DesktopTest : public ::testing::Test {
     return RunDesktop(mDisplay.Name(), mScratch, steps, std::move(settings));
   }
 
+  // What the opener, started detached, was asked to open.
+  std::string Opened() const { return WaitForContent(mScratch / "opened"); }
+
   VirtualDisplay mDisplay;
   ScratchDir mScratch;
 };

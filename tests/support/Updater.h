@@ -58,6 +58,18 @@ inline std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// What a program started detached (an opener) writes into `path`, once it is
+// there: a test waits for it, within a deadline, rather than reading it as
+// soon as the updater has ended. Empty when nothing came.
+inline std::string WaitForContent(const fs::path& path,
+                                  std::chrono::seconds patience = std::chrono::seconds(20)) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  std::string content;
+  while ((content = ReadFile(path)).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return content;
+}
+
 // A copy of the built Update.app that a test may change.
 inline fs::path CopyBundle(const ScratchDir& scratch) {
   fs::path copy = scratch / "Update.app";
