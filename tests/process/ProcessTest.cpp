@@ -269,8 +269,11 @@ TEST_F(ProcessTest, WalkGoesThroughOneReadingOfTheList) {
 TEST_F(ProcessTest, ProcessesThatComeAndGoDoNotBreakTheWalk) {
   support::ProcessChurn churn;
   int walks = 0, read = 0;
+  // At least 200 walks, and on until 200 processes have come and gone: in a
+  // private process list a walk is far quicker than starting a process.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (; walks < 200 && std::chrono::steady_clock::now() < deadline; ++walks) {
+  for (; (walks < 200 || churn.Started() < 200) && std::chrono::steady_clock::now() < deadline;
+       ++walks) {
     ProcessSerialNumber psn = {0, kNoProcess};
     OSErr step;
     while ((step = GetNextProcess(&psn)) == noErr) {
@@ -283,7 +286,7 @@ TEST_F(ProcessTest, ProcessesThatComeAndGoDoNotBreakTheWalk) {
     }
     EXPECT_EQ(step, procNotFound);
   }
-  EXPECT_GT(churn.Started(), walks) << "processes came and went during the walks";
+  EXPECT_GE(churn.Started(), 200) << "processes came and went during the walks";
   EXPECT_GT(walks, 0);
   EXPECT_GT(read, walks) << "every walk reads at least this process";
 }
