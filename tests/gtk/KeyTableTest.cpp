@@ -144,7 +144,10 @@ TEST_P(DesktopKeys, KeysGiveWhatTheTableSays) {
         << "look " << i + 1 << ": " << keytable::Describe(looks[i]) << "\n"
         << run.Text();
   }
-  EXPECT_EQ(fs::exists(root / "opened"), test.opensInstaller) << run.Text();
+  // The opener is started detached: where the case opens the installer, wait for it.
+  bool opened =
+      test.opensInstaller ? !WaitForContent(root / "opened").empty() : fs::exists(root / "opened");
+  EXPECT_EQ(opened, test.opensInstaller) << run.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DesktopKeys, ::testing::ValuesIn(keytable::Cases()),

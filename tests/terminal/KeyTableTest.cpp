@@ -204,7 +204,10 @@ TEST_P(TerminalKeys, KeysGiveWhatTheTableSays) {
   }
   ASSERT_TRUE(mSession.WaitForFile(Root() / "finished")) << mSession.Screen();
   EXPECT_EQ(ReadFile(Root() / "status"), "0\n");
-  EXPECT_EQ(fs::exists(Root() / "opened"), test.opensInstaller) << mSession.Screen();
+  // The opener is started detached: where the case opens the installer, wait for it.
+  bool opened = test.opensInstaller ? !support::WaitForContent(Root() / "opened").empty()
+                                    : fs::exists(Root() / "opened");
+  EXPECT_EQ(opened, test.opensInstaller) << mSession.Screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TerminalKeys, ::testing::ValuesIn(keytable::Cases()),
