@@ -13,9 +13,9 @@
 
 #include "CFURLInternal.h"
 #include "backends/ModuleInterface.h"
-#include "toolbox/Readiness.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "toolbox/Backend.h"
+#include "toolbox/Readiness.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The desktop front end's windows, menus and main loop.
 #include "backends/gtk/GtkBackend.h"
 
-#include "toolbox/Readiness.h"
 #include "backends/gtk/WindowView.h"
+#include "toolbox/Readiness.h"
 
 namespace {
 GtkBackend* gBackend = nullptr;
