@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -66,8 +67,9 @@ class VirtualDisplay {
     }
     // The server writes its display number once it accepts clients.
     std::string number;
+    struct pollfd written = {fds[0], POLLIN, 0};
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&written, 1, 30 * 1000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) {
       *why = "Xvfb did not start";
@@ -77,8 +79,11 @@ class VirtualDisplay {
     return true;
   }
 
+  // Whatever the server leaves (its lock and socket in /tmp) goes with the
+  // test's private world, so it is killed outright: once, asked with SIGTERM,
+  // it was seen to take minutes to end.
   ~VirtualDisplay() {
-    mServer.Signal(SIGTERM);
+    mServer.Signal(SIGKILL);
     mServer.Wait();
   }
 
