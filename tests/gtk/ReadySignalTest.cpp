@@ -11,25 +11,18 @@
 namespace gtk_test {
 namespace {
 
-TEST(DesktopReadySignal, TheEventLoopAndTheChooseDialogReportTheirWaits) {
-  if (!fs::exists(std::string(UPDATE_TEST_BUNDLE) + "/Contents/PlugIns/libgtkbackend.so"))
-    GTEST_SKIP() << "the desktop front end was not built (no GTK 3)";
-  VirtualDisplay display;
-  std::string why;
-  if (!display.Start(&why)) GTEST_SKIP() << why;
-  ScratchDir scratch;
-  fs::create_directories(scratch / "Applications");
-  int ready = open((scratch / "ready").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+using DesktopReadySignal = DesktopTest;
+
+TEST_F(DesktopReadySignal, TheEventLoopAndTheChooseDialogReportTheirWaits) {
+  int ready = open((mScratch / "ready").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   ASSERT_GE(ready, 0);
-  DesktopResult run =
-      RunDesktop(display.Name(), scratch, "click Locate Velmara\nclick Cancel\nclick Quit\n",
-                 {{"TOOLBOX_READY_FD", std::to_string(ready)},
-                  {"TOOLBOX_APPLICATIONS", (scratch / "Applications").string()}});
+  DesktopResult run = Run("click Locate Velmara\nclick Cancel\nclick Quit\n",
+                          {{"TOOLBOX_READY_FD", std::to_string(ready)}});
   close(ready);
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   // The main window's loop, then the choose dialog's session, then the loop
   // again (a change of the active window may add one more).
-  std::vector<std::string> lines = Lines(ReadFile(scratch / "ready"));
+  std::vector<std::string> lines = Lines(ReadFile(mScratch / "ready"));
   EXPECT_GE(lines.size(), 3u);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "ready"), static_cast<long>(lines.size()));
 }
