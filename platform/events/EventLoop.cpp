@@ -1,8 +1,19 @@
-// The application event loop and its quitting.
+// The application event loop, its quitting, and running it from inside a
+// piece of work.
 #include "toolbox/Backend.h"
 
 namespace {
 bool gQuitRequested = false;
+}
+
+OSStatus RunCurrentEventLoop(EventTimeout inTimeout) {
+  if (gQuitRequested) return eventLoopQuitErr;
+  if (inTimeout == kEventDurationNoWait) {
+    CurrentBackend().PollInput();
+  } else if (!CurrentBackend().WaitForInput()) {
+    return eventLoopQuitErr;
+  }
+  return gQuitRequested ? eventLoopQuitErr : eventLoopTimedOutErr;
 }
 
 void RunApplicationEventLoop() {

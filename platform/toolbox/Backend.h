@@ -9,9 +9,24 @@
 #include <Carbon/Carbon.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class AlertSession;
 class ChooseSession;
+
+// How Launch Services starts a program that opens a document, as the
+// backend of this one wants it.
+struct ProgramStart {
+  // Settings given to the program: an empty value takes one away.
+  std::vector<std::pair<std::string, std::string>> settings;
+  // The program shares this one's terminal: it takes the terminal over once
+  // this process has given it up (HandOverTerminal), and this process ends
+  // only after it.
+  bool sharesTerminal = false;
+  // This process ends only after the program has.
+  bool waitedFor = false;
+};
 
 class Backend {
  public:
@@ -42,6 +57,10 @@ class Backend {
   // no input can come any more (the script ran out, the terminal went away):
   // the event loop then ends the run.
   virtual bool WaitForInput() { return false; }
+  // The program is at work and lets the user act meanwhile: shows the model
+  // as it is now and hands the input already waiting to the toolbox, without
+  // waiting for more.
+  virtual void PollInput() {}
   // The event loop was quit.
   virtual void LoopQuit() {}
 
@@ -57,6 +76,11 @@ class Backend {
   // it (the headless one records it and starts nothing); false lets the
   // toolbox start the opener.
   virtual bool OpenDocument(const std::string& path) { return false; }
+  // The program that opens a document is about to be started.
+  virtual void PrepareProgramStart(ProgramStart* start) {}
+  // The process is about to end and a program it started takes its
+  // terminal over: the screen is given up now.
+  virtual void HandOverTerminal() {}
 };
 
 // The backend of this process; a silent default until one is started.

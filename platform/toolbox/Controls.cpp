@@ -2,33 +2,64 @@
 #include <cstring>
 
 #include "Faults.h"
+#include "toolbox/ScrollingText.h"
 #include "toolbox/WindowModel.h"
 
 static bool HasText(ControlRef control) {
-  return control->kind == ViewKind::kStaticText || control->kind == ViewKind::kPushButton;
+  return control->kind == ViewKind::kStaticText || control->kind == ViewKind::kPushButton ||
+         control->kind == ViewKind::kScrollingText;
+}
+
+// The kinds whose text is their data rather than their title.
+static bool HasTextData(ControlRef control) {
+  return control->kind == ViewKind::kStaticText || control->kind == ViewKind::kScrollingText;
+}
+
+static void SetText(ControlRef control, const char* text) {
+  control->text = text;
+  if (control->kind == ViewKind::kScrollingText) UpdateScrollingTextRange(control);
+  NoteWindowChanged(control->window);
+}
+
+static OSErr SetIndeterminate(ControlRef control, Size size, const void* data) {
+  if (control->kind != ViewKind::kProgressBar) return errDataNotSupported;
+  if (size != sizeof(Boolean) || data == nullptr) return paramErr;
+  Boolean indeterminate = false;
+  std::memcpy(&indeterminate, data, sizeof indeterminate);
+  if (control->indeterminate != static_cast<bool>(indeterminate)) {
+    control->indeterminate = indeterminate;
+    NoteWindowChanged(control->window);
+  }
+  return noErr;
 }
 
 OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size size,
                      const void* data) {
   if (control == nullptr) return paramErr;
   if (OSStatus status = FaultCheck("SetControlData")) return static_cast<OSErr>(status);
-  if (tag != kControlStaticTextCFStringTag || control->kind != ViewKind::kStaticText)
-    return errDataNotSupported;
+  if (tag == kControlProgressBarIndeterminateTag) return SetIndeterminate(control, size, data);
+  if (tag != kControlStaticTextCFStringTag || !HasTextData(control)) return errDataNotSupported;
   if (size != sizeof(CFStringRef) || data == nullptr) return paramErr;
   CFStringRef text = nullptr;
   std::memcpy(&text, data, sizeof text);
   const char* utf8 = text != nullptr ? CFStringGetCStringPtr(text, kCFStringEncodingUTF8) : nullptr;
   if (utf8 == nullptr) return paramErr;  // no string
-  control->text = utf8;
-  NoteWindowChanged(control->window);
+  SetText(control, utf8);
   return noErr;
 }
 
 OSErr GetControlData(ControlRef control, ControlPartCode part, ResType tag, Size bufferSize,
                      void* buffer, Size* actualSize) {
   if (control == nullptr) return paramErr;
-  if (tag != kControlStaticTextCFStringTag || control->kind != ViewKind::kStaticText)
-    return errDataNotSupported;
+  if (tag == kControlProgressBarIndeterminateTag && control->kind == ViewKind::kProgressBar) {
+    if (actualSize != nullptr) *actualSize = sizeof(Boolean);
+    if (buffer == nullptr) return noErr;
+    if (bufferSize < static_cast<Size>(sizeof(Boolean))) return paramErr;
+    Boolean indeterminate = control->indeterminate;
+    std::memcpy(buffer, &indeterminate, sizeof indeterminate);
+    return noErr;
+  }
+  if (tag != kControlStaticTextCFStringTag || !HasTextData(control)) return errDataNotSupported;
   if (actualSize != nullptr) *actualSize = sizeof(CFStringRef);
   if (buffer == nullptr) return noErr;
   if (bufferSize < static_cast<Size>(sizeof(CFStringRef))) return paramErr;
@@ -45,8 +76,7 @@ OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title) {
   if (!HasText(control)) return errDataNotSupported;
   const char* text = CFStringGetCStringPtr(title, kCFStringEncodingUTF8);
   if (text == nullptr) return paramErr;  // a reference that is no string
-  control->text = text;
-  NoteWindowChanged(control->window);
+  SetText(control, text);
   return noErr;
 }
 

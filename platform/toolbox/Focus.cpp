@@ -13,7 +13,7 @@ ControlRef FindButton(WindowRef window, bool OpaqueControlRef::*flag) {
   std::vector<OpaqueControlRef*> views;
   CollectViews(window->root.get(), views);
   for (OpaqueControlRef* view : views) {
-    if (view->kind == ViewKind::kPushButton && view->*flag) return view;
+    if (view->kind == ViewKind::kPushButton && view->*flag && IsViewShown(view)) return view;
   }
   return nullptr;
 }
@@ -49,7 +49,8 @@ OSStatus StepFocus(WindowRef window, int step) {
 }  // namespace
 
 bool TakesFocus(ControlRef control) {
-  return control != nullptr && control->enabled && control->kind == ViewKind::kPushButton;
+  return control != nullptr && control->enabled && IsViewShown(control) &&
+         (control->kind == ViewKind::kPushButton || control->kind == ViewKind::kScrollingText);
 }
 
 std::vector<ControlRef> FocusChain(WindowRef window) {

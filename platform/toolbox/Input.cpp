@@ -68,7 +68,7 @@ OSStatus InputClickControl(ControlRef control) {
 OSStatus InputPressControl(ControlRef control) {
   LastWindowRule rule;
   if (control == nullptr || !IsLiveWindow(control->window)) return paramErr;
-  if (!control->enabled) return errControlHiddenOrDisabled;
+  if (!control->enabled || !IsViewShown(control)) return errControlHiddenOrDisabled;
   SendNewEvent(kEventClassControl, kEventControlHit, &control->target,
                {{kEventParamDirectObject, MakeParameter(typeControlRef, control)}});
   if (control->command == 0) return noErr;
@@ -126,6 +126,14 @@ OSStatus InputMenuCommand(MenuCommand commandID) {
   HICommandExtended command{};
   command.commandID = commandID;
   SendCommand(kEventCommandProcess, command, GetUserFocusEventTarget());
+  return noErr;
+}
+
+OSStatus InputScrollControl(ControlRef control, SInt32 value) {
+  if (control == nullptr || !IsLiveWindow(control->window)) return paramErr;
+  if (control->kind != ViewKind::kScrollingText) return errInvalidControlKind;
+  if (!IsViewShown(control)) return errControlHiddenOrDisabled;
+  SetControl32BitValue(control, value);
   return noErr;
 }
 

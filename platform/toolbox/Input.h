@@ -23,6 +23,9 @@ OSStatus InputChooseMenuItem(MenuRef menu, MenuItemIndex item);
 // A command as if chosen from the menu bar: the item that carries it must be
 // enabled; a command no item carries goes to the focus as it is.
 OSStatus InputMenuCommand(MenuCommand command);
+// The user scrolled a scrolling text to show line `value` first (a wheel,
+// a scroll bar); the value is kept inside its range.
+OSStatus InputScrollControl(ControlRef control, SInt32 value);
 // The close box of a window.
 OSStatus InputCloseWindow(WindowRef window);
 // A window is clicked and comes to the front.

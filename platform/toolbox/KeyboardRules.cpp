@@ -6,6 +6,7 @@
 #include "toolbox/Focus.h"
 #include "toolbox/Input.h"
 #include "toolbox/MenuModel.h"
+#include "toolbox/ScrollingText.h"
 #include "toolbox/WindowModel.h"
 
 namespace {
@@ -55,9 +56,11 @@ OSStatus Press(ControlRef control) {
   return InputPressControl(control);
 }
 
-// The focused control's own keys: a push button is pressed by Space and Return.
+// The focused control's own keys: a push button is pressed by Space and
+// Return; a scrolling text scrolls by the arrows, the pages and its ends.
 bool ControlKey(ControlRef control, const KeyPress& key, OSStatus* status) {
   if (!TakesFocus(control)) return false;
+  if (control->kind == ViewKind::kScrollingText) return ScrollingTextKey(control, key, status);
   if (control->kind == ViewKind::kPushButton &&
       (key.IsCharacter(U' ') || key.Is(KeyCode::kReturn))) {
     *status = Press(control);

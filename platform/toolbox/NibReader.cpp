@@ -1,6 +1,7 @@
 // Reading a nib's XML into menu bars and window descriptions.
 #include "toolbox/NibReader.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
 
 #include "FileSnapshot.h"
@@ -45,6 +46,10 @@ bool ReadView(const pugi::xml_node& node, int depth, NibView* out, std::string* 
     out->kind = ViewKind::kPushButton;
   else if (element == "pane")
     out->kind = ViewKind::kUserPane;
+  else if (element == "progress")
+    out->kind = ViewKind::kProgressBar;
+  else if (element == "scrolltext")
+    out->kind = ViewKind::kScrollingText;
   else {
     *why = "unknown view <" + element + ">";
     return false;
@@ -65,6 +70,13 @@ bool ReadView(const pugi::xml_node& node, int depth, NibView* out, std::string* 
   }
   out->isDefault = node.attribute("default").as_bool(false);
   out->isCancel = node.attribute("cancel").as_bool(false);
+  out->visible = node.attribute("visible").as_bool(true);
+  out->enabled = node.attribute("enabled").as_bool(true);
+  out->minimum = node.attribute("minimum").as_int(0);
+  out->maximum = std::max(out->minimum, static_cast<SInt32>(node.attribute("maximum").as_int(0)));
+  out->value = std::clamp(static_cast<SInt32>(node.attribute("value").as_int(0)), out->minimum,
+                          out->maximum);
+  out->indeterminate = node.attribute("indeterminate").as_bool(false);
   if (depth >= kMaxViewDepth && node.first_child()) {
     *why = "views nested too deeply";
     return false;

@@ -12,8 +12,12 @@
 //       <image signature="banr" id="0" x="20" y="20" width="440" height="180"/>
 //       <text signature="wlcm" id="0" x="20" y="210" width="440" height="40" text="..."/>
 //       <button signature="ok  " id="0" command="ok  " default="true" title="Locate" .../>
+//       <progress signature="prog" id="0" x=... minimum="0" maximum="100" value="0"
+//                 indeterminate="false"/>
+//       <scrolltext signature="text" id="0" x=... text="..."/>
 //       <pane ...> nested views </pane>
 //     </window>
+//   Every view may say visible="false" or enabled="false".
 //   </nib>
 #pragma once
 
@@ -32,6 +36,12 @@ struct NibView {
   UInt32 command = 0;
   bool isDefault = false;
   bool isCancel = false;
+  bool visible = true;
+  bool enabled = true;
+  SInt32 value = 0;
+  SInt32 minimum = 0;
+  SInt32 maximum = 0;
+  bool indeterminate = false;
   std::vector<NibView> children;
 };
 

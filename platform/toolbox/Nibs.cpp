@@ -8,6 +8,7 @@
 #include "Faults.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/NibReader.h"
+#include "toolbox/ScrollingText.h"
 #include "toolbox/WindowModel.h"
 
 struct OpaqueIBNibRef {
@@ -103,6 +104,13 @@ static void AddViews(OpaqueControlRef* parent, const std::vector<NibView>& views
     view->command = description.command;
     view->isDefault = description.isDefault;
     view->isCancel = description.isCancel;
+    view->visible = description.visible;
+    view->enabled = description.enabled;
+    view->value = description.value;
+    view->minimum = description.minimum;
+    view->maximum = description.maximum;
+    view->indeterminate = description.indeterminate;
+    if (view->kind == ViewKind::kScrollingText) UpdateScrollingTextRange(view.get());
     AddViews(view.get(), description.children);
     parent->children.push_back(std::move(view));
   }

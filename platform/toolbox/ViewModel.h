@@ -9,7 +9,15 @@
 
 #include "events/EventModel.h"
 
-enum class ViewKind { kRoot, kUserPane, kImageView, kStaticText, kPushButton };
+enum class ViewKind {
+  kRoot,
+  kUserPane,
+  kImageView,
+  kStaticText,
+  kPushButton,
+  kProgressBar,    // value between minimum and maximum, or indeterminate
+  kScrollingText,  // a read-only text of many lines; value is its first line shown
+};
 
 const char* ViewKindName(ViewKind kind);
 
@@ -30,6 +38,12 @@ struct OpaqueControlRef {
   bool isDefault = false;
   bool isCancel = false;
   bool enabled = true;
+  bool visible = true;  // its own flag: a view is shown when it and its parents are
+  // A progress bar's or a scrolling text's value and its range.
+  SInt32 value = 0;
+  SInt32 minimum = 0;
+  SInt32 maximum = 0;
+  bool indeterminate = false;
   CGImageRef image = nullptr;  // an image view's picture, retained
   bool scaleToFit = true;
   OpaqueEventTargetRef target;
@@ -37,3 +51,7 @@ struct OpaqueControlRef {
 
 // Every view under (and including) root, in tree order.
 void CollectViews(OpaqueControlRef* root, std::vector<OpaqueControlRef*>& out);
+// The same without the views that are not shown: hidden, or under a hidden view.
+void CollectShownViews(OpaqueControlRef* root, std::vector<OpaqueControlRef*>& out);
+// Whether the view and every view above it are visible.
+bool IsViewShown(const OpaqueControlRef* view);

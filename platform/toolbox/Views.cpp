@@ -15,6 +15,10 @@ const char* ViewKindName(ViewKind kind) {
       return "text";
     case ViewKind::kPushButton:
       return "button";
+    case ViewKind::kProgressBar:
+      return "progress";
+    case ViewKind::kScrollingText:
+      return "scrolltext";
   }
   return "view";
 }
@@ -32,6 +36,19 @@ void CollectViews(OpaqueControlRef* root, std::vector<OpaqueControlRef*>& out) {
   if (root == nullptr) return;
   out.push_back(root);
   for (auto& child : root->children) CollectViews(child.get(), out);
+}
+
+void CollectShownViews(OpaqueControlRef* root, std::vector<OpaqueControlRef*>& out) {
+  if (root == nullptr || !root->visible) return;
+  out.push_back(root);
+  for (auto& child : root->children) CollectShownViews(child.get(), out);
+}
+
+bool IsViewShown(const OpaqueControlRef* view) {
+  for (; view != nullptr; view = view->parent) {
+    if (!view->visible) return false;
+  }
+  return true;
 }
 
 HIViewRef HIViewGetRoot(WindowRef window) {

@@ -49,6 +49,12 @@ inline constexpr OSStatus eventKindIncorrectErr = -9869;
 inline constexpr OSStatus eventInternalErr = -9868;
 inline constexpr OSStatus eventClassIncorrectErr = -9864;
 inline constexpr OSStatus eventHandlerAlreadyInstalledErr = -9879;
+inline constexpr OSStatus eventLoopTimedOutErr = -9875;
+inline constexpr OSStatus eventLoopQuitErr = -9876;
+
+typedef EventTime EventTimeout;
+inline constexpr EventTimeout kEventDurationNoWait = 0.0;
+inline constexpr EventTimeout kEventDurationForever = -1.0;
 
 enum {
   kEventClassCommand = 'cmds',
@@ -166,3 +172,9 @@ OSStatus ProcessHICommand(const HICommand* command);
 // the event being handled is done.
 void RunApplicationEventLoop();
 void QuitApplicationEventLoop();
+// For a program at work on the main thread: with kEventDurationNoWait the
+// screen is brought up to date and the input already waiting is dispatched,
+// without waiting for more; any other timeout waits for one input. Answers
+// eventLoopTimedOutErr, or eventLoopQuitErr once the event loop is quit (or
+// no input can come any more).
+OSStatus RunCurrentEventLoop(EventTimeout inTimeout);

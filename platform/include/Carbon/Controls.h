@@ -1,4 +1,5 @@
-// Views and controls: the image view, static texts and push buttons.
+// Views and controls: the image view, static texts, push buttons, progress
+// bars and scrolling texts.
 #pragma once
 
 #include <Carbon/CGImage.h>
@@ -19,6 +20,8 @@ enum {
   kControlEntireControl = 0,
   kControlStaticTextCFStringTag = 'cfst',
   kControlPushButtonDefaultTag = 'dflt',
+  // A progress bar that shows work going on without saying how far (Boolean).
+  kControlProgressBarIndeterminateTag = 'inde',
 };
 
 enum { kControlFocusNoPart = 0, kControlFocusNextPart = -1, kControlFocusPrevPart = -2 };
@@ -35,8 +38,8 @@ OSStatus HIViewFindByID(HIViewRef startView, HIViewID id, HIViewRef* outView);
 OSStatus GetControlByID(WindowRef window, const ControlID* id, ControlRef* outControl);
 WindowRef GetControlOwner(ControlRef control);
 OSStatus GetControlID(ControlRef control, ControlID* outID);
-// For kControlStaticTextCFStringTag the data is one CFStringRef; the control
-// keeps its own reference.
+// For kControlStaticTextCFStringTag the data is one CFStringRef, for a static
+// or a scrolling text; the control keeps its own reference.
 OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size size,
                      const void* data);
 OSErr GetControlData(ControlRef control, ControlPartCode part, ResType tag, Size bufferSize,
@@ -59,3 +62,29 @@ OSStatus ReverseKeyboardFocus(WindowRef window);
 OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part);
 OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl);
 OSStatus ClearKeyboardFocus(WindowRef window);
+
+// A control's value and its range: a progress bar's amount done, a scrolling
+// text's first line shown (its maximum is the last first line it can show).
+// A value is kept inside the range; setting a range moves the value into it.
+void SetControl32BitValue(ControlRef control, SInt32 value);
+SInt32 GetControl32BitValue(ControlRef control);
+void SetControl32BitMinimum(ControlRef control, SInt32 minimum);
+SInt32 GetControl32BitMinimum(ControlRef control);
+void SetControl32BitMaximum(ControlRef control, SInt32 maximum);
+SInt32 GetControl32BitMaximum(ControlRef control);
+
+// Whether a view is shown: a view is on screen when it and every view above
+// it are visible. A hidden control takes no keys or clicks; the focus leaves
+// it as it is hidden.
+OSStatus HIViewSetVisible(HIViewRef view, Boolean visible);
+Boolean HIViewIsVisible(HIViewRef view);
+void ShowControl(ControlRef control);
+void HideControl(ControlRef control);
+// Its own flag, whatever the views above it are.
+Boolean IsControlVisible(ControlRef control);
+
+// A disabled control is drawn dimmed and takes no keys or clicks; the focus
+// leaves it as it is disabled.
+OSStatus EnableControl(ControlRef control);
+OSStatus DisableControl(ControlRef control);
+Boolean IsControlEnabled(ControlRef control);

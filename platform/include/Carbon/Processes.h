@@ -51,3 +51,14 @@ OSErr GetCurrentProcess(ProcessSerialNumber* psn);
 // name. processInfoLength below sizeof(ProcessInfoRec): paramErr. A process
 // that has gone: procNotFound.
 OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info);
+
+typedef UInt32 ProcessApplicationTransformState;
+enum { kProcessTransformToForegroundApplication = 1 };
+
+// A program that starts without a user interface (a command-line tool)
+// becomes an application with one: its windows, menus and alerts are shown
+// from then on, by the front end its settings choose. Only the current
+// process can be changed. When no front end can start, one line on standard
+// error says why and the answer is a failure.
+OSStatus TransformProcessType(const ProcessSerialNumber* psn,
+                              ProcessApplicationTransformState transformState);
