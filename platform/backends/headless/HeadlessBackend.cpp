@@ -2,6 +2,8 @@
 // thing shown becomes a line of the transcript.
 #include "backends/headless/HeadlessBackend.h"
 
+#include <algorithm>
+
 #include "Faults.h"
 #include "Unicode.h"
 #include "nav/ChooseSession.h"
@@ -16,7 +18,7 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps,
                                  std::function<void(const std::string&)> onError)
     : mSteps(std::move(steps)), mTranscript(std::move(sink)), mOnError(std::move(onError)) {
   FaultSetListener([this](const char* name, OSStatus status) {
-    mTranscript.Line("fault " + std::string(name) + " " + std::to_string(status));
+    Note("fault " + std::string(name) + " " + std::to_string(status));
   });
   ApplyFaults();
 }
@@ -25,69 +27,133 @@ static std::string Title(WindowRef window) {
   return Quoted(window->title);
 }
 
-void RecordWindow(Transcript& transcript, WindowRef window, const char* what) {
-  transcript.Line("window " + Title(window) + " " + what);
+std::string ViewLine(ControlRef view) {
+  std::string id = FourCharText(view->id.signature);
+  std::string line;
+  switch (view->kind) {
+    case ViewKind::kImageView:
+      if (view->image == nullptr) {
+        line = "  image " + id + " none";
+      } else {
+        line = "  image " + id + " " + std::to_string(CGImageGetWidth(view->image)) + "x" +
+               std::to_string(CGImageGetHeight(view->image)) + " scale-to-fit " +
+               (view->scaleToFit ? "yes" : "no");
+      }
+      break;
+    case ViewKind::kStaticText:
+      line = "  text " + id + " " + Quoted(view->text);
+      break;
+    case ViewKind::kPushButton:
+      line = "  button " + id + " " + Quoted(view->text) + (view->isDefault ? " default" : "") +
+             (view->isCancel ? " cancel" : "");
+      break;
+    case ViewKind::kProgressBar:
+      line = "  progress " + id + " " + std::to_string(view->value) + " of " +
+             std::to_string(view->maximum) +
+             (view->minimum != 0 ? " from " + std::to_string(view->minimum) : "") +
+             (view->indeterminate ? " indeterminate" : "");
+      break;
+    case ViewKind::kScrollingText:
+      line = "  scrolltext " + id + " " + Quoted(view->text) + " top " +
+             std::to_string(view->value) + " of " + std::to_string(view->maximum);
+      break;
+    case ViewKind::kUserPane:
+      if (view->id.signature != 0) line = "  pane " + id;
+      break;
+    case ViewKind::kRoot:
+      break;
+  }
+  if (!line.empty() && !view->enabled) line += " disabled";
+  return line;
+}
+
+void HeadlessBackend::Note(const std::string& line) {
+  FlushChanges();
+  mTranscript.Line(line);
+}
+
+void HeadlessBackend::RecordShown(WindowRef window, const char* what) {
+  mTranscript.Line("window " + Title(window) + " " + what);
+  std::map<ControlRef, std::string>& shown = mShown[window];
+  shown.clear();
   std::vector<OpaqueControlRef*> views;
-  CollectViews(window->root.get(), views);
+  CollectShownViews(window->root.get(), views);
   for (OpaqueControlRef* view : views) {
-    std::string id = FourCharText(view->id.signature);
-    switch (view->kind) {
-      case ViewKind::kImageView:
-        if (view->image == nullptr) {
-          transcript.Line("  image " + id + " none");
-        } else {
-          transcript.Line("  image " + id + " " + std::to_string(CGImageGetWidth(view->image)) +
-                          "x" + std::to_string(CGImageGetHeight(view->image)) + " scale-to-fit " +
-                          (view->scaleToFit ? "yes" : "no"));
-        }
-        break;
-      case ViewKind::kStaticText:
-        transcript.Line("  text " + id + " " + Quoted(view->text));
-        break;
-      case ViewKind::kPushButton:
-        transcript.Line("  button " + id + " " + Quoted(view->text) +
-                        (view->isDefault ? " default" : "") + (view->isCancel ? " cancel" : ""));
-        break;
-      default:
-        break;
-    }
+    std::string line = ViewLine(view);
+    if (line.empty()) continue;
+    mTranscript.Line(line);
+    shown[view] = line;
   }
 }
 
 void HeadlessBackend::WindowShown(WindowRef window) {
-  RecordWindow(mTranscript, window, "shown");
+  FlushChanges();
+  RecordShown(window, "shown");
+  std::erase(mChanged, window);
+}
+
+void HeadlessBackend::WindowChanged(WindowRef window) {
+  if (window->visible && std::find(mChanged.begin(), mChanged.end(), window) == mChanged.end())
+    mChanged.push_back(window);
+}
+
+void HeadlessBackend::FlushChanges() {
+  std::vector<WindowRef> changed;
+  changed.swap(mChanged);
+  for (WindowRef window : changed) {
+    if (!IsLiveWindow(window) || !window->visible) continue;
+    std::map<ControlRef, std::string>& shown = mShown[window];
+    std::map<ControlRef, std::string> now;
+    std::vector<std::string> lines;
+    std::vector<OpaqueControlRef*> views;
+    CollectShownViews(window->root.get(), views);
+    for (OpaqueControlRef* view : views) {
+      std::string line = ViewLine(view);
+      if (line.empty()) continue;
+      auto before = shown.find(view);
+      if (before == shown.end() || before->second != line) lines.push_back(line);
+      now[view] = line;
+    }
+    shown = std::move(now);
+    if (lines.empty()) continue;
+    mTranscript.Line("window " + Title(window) + " changed");
+    for (const std::string& line : lines) mTranscript.Line(line);
+  }
 }
 
 void HeadlessBackend::WindowHidden(WindowRef window) {
-  mTranscript.Line("window " + Title(window) + " hidden");
+  Note("window " + Title(window) + " hidden");
+  mShown.erase(window);
 }
 
 void HeadlessBackend::WindowRemoved(WindowRef window) {
-  mTranscript.Line("window " + Title(window) + " disposed");
+  Note("window " + Title(window) + " disposed");
+  mShown.erase(window);
+  std::erase(mChanged, window);
 }
 
 void HeadlessBackend::MenuBarChanged() {
   std::string line = "menubar";
   for (auto& menu : MenuBar()) line += " " + Quoted(menu->title);
-  mTranscript.Line(line);
+  Note(line);
 }
 
 void HeadlessBackend::MenuItemChanged(MenuRef menu, MenuItemIndex item) {
-  mTranscript.Line("menu " + std::to_string(menu->id) + " item " + std::to_string(item) + " " +
-                   Quoted(menu->items[item - 1].text));
+  Note("menu " + std::to_string(menu->id) + " item " + std::to_string(item) + " " +
+       Quoted(menu->items[item - 1].text));
 }
 
 void HeadlessBackend::OpenMenu(size_t index) {
-  if (index < MenuBar().size())
-    mTranscript.Line("menu " + Quoted(MenuBar()[index]->title) + " opened");
+  if (index < MenuBar().size()) Note("menu " + Quoted(MenuBar()[index]->title) + " opened");
 }
 
 void HeadlessBackend::Beep() {
-  mTranscript.Line("beep");
+  Note("beep");
 }
 
 void HeadlessBackend::RecordMenus() {
   InputUpdateMenuBarStatus();
+  FlushChanges();
   for (auto& menu : MenuBar()) {
     for (size_t i = 0; i < menu->items.size(); ++i) {
       const MenuItem& item = menu->items[i];
@@ -107,6 +173,8 @@ void HeadlessBackend::ApplyFaults() {
   }
   while (mNext < mSteps.size() && mSteps[mNext].kind == ScriptStep::kOpenerReal) {
     mRealOpener = true;
+    mOpenedScript = mSteps[mNext].argument;
+    mOpenedTranscript = mSteps[mNext].transcript;
     ++mNext;
     ApplyFaults();
   }
@@ -114,9 +182,14 @@ void HeadlessBackend::ApplyFaults() {
 
 bool HeadlessBackend::Fail(const std::string& why) {
   mFailed = true;
-  mTranscript.Line("error: " + why);
+  Note("error: " + why);
   mOnError(why);
   return false;
+}
+
+static std::string Misfit(const ScriptStep& step, const std::string& what) {
+  return "script line " + std::to_string(step.line) + ": \"" + step.text +
+         "\" does not fit: " + what + "; change the step to fit what the transcript shows";
 }
 
 const ScriptStep* HeadlessBackend::NextAction(const char* waitingFor) {
@@ -128,12 +201,12 @@ const ScriptStep* HeadlessBackend::NextAction(const char* waitingFor) {
          "; add the steps that answer what the transcript shows last");
     return nullptr;
   }
-  return &mSteps[mNext++];
-}
-
-static std::string Misfit(const ScriptStep& step, const std::string& what) {
-  return "script line " + std::to_string(step.line) + ": \"" + step.text +
-         "\" does not fit: " + what + "; change the step to fit what the transcript shows";
+  const ScriptStep& step = mSteps[mNext++];
+  if (step.busy) {
+    Fail(Misfit(step, std::string("the program is not at work: it waits for ") + waitingFor));
+    return nullptr;
+  }
+  return &step;
 }
 
 template <typename Take>
@@ -146,8 +219,11 @@ void HeadlessBackend::Keys(const ScriptStep& step, Take take) {
   for (size_t offset = 0; offset < text.size();) take(CharacterKey(host::DecodeUTF8(text, offset)));
 }
 
-static std::string ButtonTitle(ControlRef control) {
-  return control == nullptr ? std::string("none") : Quoted(control->text);
+// A focused button by its title, any other control by its kind and signature.
+static std::string FocusName(ControlRef control) {
+  if (control == nullptr) return "none";
+  if (control->kind == ViewKind::kPushButton) return Quoted(control->text);
+  return std::string(ViewKindName(control->kind)) + " " + FourCharText(control->id.signature);
 }
 
 static const char* PartName(ChooseSession::Part part) {
@@ -165,6 +241,7 @@ static const char* PartName(ChooseSession::Part part) {
 }
 
 void HeadlessBackend::Look() {
+  FlushChanges();
   if (mChoose != nullptr) {
     const NavBrowser& browser = mChoose->Browser();
     std::string cursor =
@@ -187,7 +264,18 @@ void HeadlessBackend::Look() {
     mTranscript.Line("look nothing");
     return;
   }
-  mTranscript.Line("look window " + Title(front) + " focus " + ButtonTitle(front->focus));
+  mTranscript.Line("look window " + Title(front) + " focus " + FocusName(front->focus));
+}
+
+// The control on screen with that signature (of several in a window, such
+// as one in each of its panes, the one shown).
+static ControlRef ShownControl(WindowRef window, UInt32 signature) {
+  std::vector<OpaqueControlRef*> views;
+  CollectShownViews(window->root.get(), views);
+  for (OpaqueControlRef* view : views) {
+    if (view->kind != ViewKind::kRoot && view->id.signature == signature) return view;
+  }
+  return nullptr;
 }
 
 bool HeadlessBackend::Perform(const ScriptStep& step) {
@@ -195,10 +283,13 @@ bool HeadlessBackend::Perform(const ScriptStep& step) {
   switch (step.kind) {
     case ScriptStep::kPress: {
       if (front == nullptr) return Fail(Misfit(step, "no window is open"));
-      ControlRef control = nullptr;
-      ControlID id{step.code, 0};
-      if (HIViewFindByID(front->root.get(), id, &control) != noErr || control == nullptr)
-        return Fail(Misfit(step, "the front window has no such control"));
+      ControlRef control = ShownControl(front, step.code);
+      if (control == nullptr) {
+        ControlID id{step.code, 0};
+        bool hidden = HIViewFindByID(front->root.get(), id, &control) == noErr;
+        return Fail(Misfit(
+            step, hidden ? "the control is not shown" : "the front window has no such control"));
+      }
       if (InputPressControl(control) != noErr) return Fail(Misfit(step, "the control is disabled"));
       return true;
     }
@@ -234,12 +325,23 @@ bool HeadlessBackend::Perform(const ScriptStep& step) {
 }
 
 bool HeadlessBackend::WaitForInput() {
+  FlushChanges();
   const ScriptStep* step = NextAction("input");
   return step != nullptr && Perform(*step);
 }
 
+// Only a busy step is taken while the program works; any other waits until
+// the program waits for input.
+void HeadlessBackend::PollInput() {
+  FlushChanges();
+  if (mFailed) return;
+  ApplyFaults();
+  if (mNext >= mSteps.size() || !mSteps[mNext].busy) return;
+  Perform(mSteps[mNext++]);
+}
+
 void HeadlessBackend::LoopQuit() {
-  mTranscript.Line("quit");
+  Note("quit");
 }
 
 bool HeadlessBackend::PerformInAlert(const ScriptStep& step, AlertSession& session) {
@@ -274,7 +376,7 @@ void HeadlessBackend::RunAlert(AlertSession& session) {
     line += " " + Quoted(button.title) + "=" + std::to_string(button.item);
   line += " default " + std::to_string(alert.defaultItem) + " cancel " +
           std::to_string(alert.cancelItem);
-  mTranscript.Line(line);
+  Note(line);
   AlertSession* outer = mAlert;
   mAlert = &session;
   while (!session.Done()) {
@@ -282,7 +384,7 @@ void HeadlessBackend::RunAlert(AlertSession& session) {
     if (step == nullptr || !PerformInAlert(*step, session)) break;
   }
   mAlert = outer;
-  if (session.Done()) mTranscript.Line("alert answered " + std::to_string(session.Answer()));
+  if (session.Done()) Note("alert answered " + std::to_string(session.Answer()));
 }
 
 void RecordBrowser(Transcript& transcript, const NavBrowser& browser) {
@@ -337,6 +439,7 @@ bool HeadlessBackend::PerformInChoose(const ScriptStep& step, ChooseSession& ses
 }
 
 OSStatus HeadlessBackend::RunChooseSession(ChooseSession& session) {
+  FlushChanges();
   const NavBrowser& browser = session.Browser();
   RecordBrowser(mTranscript, browser);
   ChooseSession* outer = mChoose;
@@ -350,8 +453,8 @@ OSStatus HeadlessBackend::RunChooseSession(ChooseSession& session) {
     if (session.Listing() != listing && !session.Done()) RecordBrowser(mTranscript, browser);
     listing = session.Listing();
     if (session.PathOpen() != pathOpen || session.PathText() != path) {
-      mTranscript.Line(session.PathOpen() ? "choose path " + Quoted(session.PathText())
-                                          : std::string("choose path closed"));
+      Note(session.PathOpen() ? "choose path " + Quoted(session.PathText())
+                              : std::string("choose path closed"));
     }
     pathOpen = session.PathOpen();
     path = session.PathText();
@@ -359,14 +462,23 @@ OSStatus HeadlessBackend::RunChooseSession(ChooseSession& session) {
   mChoose = outer;
   if (!session.Done()) return userCanceledErr;
   if (browser.action == kNavUserActionChoose && !browser.selection.empty()) {
-    mTranscript.Line("choose chose " + Quoted(browser.PathOf(browser.selection.front())));
+    Note("choose chose " + Quoted(browser.PathOf(browser.selection.front())));
   } else {
-    mTranscript.Line("choose cancelled");
+    Note("choose cancelled");
   }
   return noErr;
 }
 
 bool HeadlessBackend::OpenDocument(const std::string& path) {
-  mTranscript.Line("open " + Quoted(path));
+  Note("open " + Quoted(path));
   return !mRealOpener;
+}
+
+// The opened program gets the script and transcript the opener step named,
+// or none: never this program's own. The scripted user's run ends once the
+// programs it opened have ended.
+void HeadlessBackend::PrepareProgramStart(ProgramStart* start) {
+  start->settings.emplace_back("TOOLBOX_SCRIPT", mOpenedScript);
+  start->settings.emplace_back("TOOLBOX_TRANSCRIPT", mOpenedTranscript);
+  start->waitedFor = true;
 }

@@ -115,6 +115,97 @@ std::string AfterVerb(const std::string& line, const std::string& verb) {
   return Trim(line.substr(verb.size()));
 }
 
+// Words separated by blanks, each bare or "quoted" as a path is.
+bool SplitArguments(const std::string& text, std::vector<std::string>* out) {
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ' || text[at] == '\t') {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    if (text[at] == '"') {
+      for (end = at + 1; end < text.size() && text[end] != '"'; ++end) {
+        if (text[end] == '\\') ++end;
+      }
+      if (end >= text.size()) return false;
+      ++end;
+    } else {
+      while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    }
+    std::string word;
+    if (!ParsePath(text.substr(at, end - at), &word)) return false;
+    out->push_back(word);
+    at = end;
+  }
+  return true;
+}
+
+// One step, its verb taken off the line already; false when it cannot be read.
+bool ParseStep(const std::string& line, const std::string& verb, ScriptStep& step) {
+  std::vector<std::string> words = Words(line);
+  std::string rest = AfterVerb(line, verb);
+  if (verb == "busy") {
+    // The step after it, taken while the program is at work.
+    std::vector<std::string> inner = Words(rest);
+    std::string innerVerb = inner.empty() ? std::string() : inner.front();
+    if (innerVerb.empty() || innerVerb == "busy" || !ParseStep(rest, innerVerb, step)) return false;
+    step.busy = true;
+    return step.kind == ScriptStep::kPress || step.kind == ScriptStep::kCommand ||
+           step.kind == ScriptStep::kClose || step.kind == ScriptStep::kKey ||
+           step.kind == ScriptStep::kType || step.kind == ScriptStep::kLook;
+  }
+  if (verb == "press" || verb == "command") {
+    step.kind = verb == "press" ? ScriptStep::kPress : ScriptStep::kCommand;
+    return ParseCode(rest, &step.code);
+  }
+  if (verb == "close" || verb == "menus" || verb == "cancel" || verb == "look") {
+    step.kind = verb == "close"   ? ScriptStep::kClose
+                : verb == "menus" ? ScriptStep::kMenus
+                : verb == "look"  ? ScriptStep::kLook
+                                  : ScriptStep::kCancel;
+    return rest.empty();
+  }
+  if (verb == "key") {
+    step.kind = ScriptStep::kKey;
+    return ParseKeyName(rest, &step.key);
+  }
+  if (verb == "type") {
+    step.kind = ScriptStep::kType;
+    return ParsePath(rest, &step.argument) && IsTypable(step.argument);
+  }
+  if (verb == "alert") {
+    step.kind = ScriptStep::kAlert;
+    return ParseNumber(rest, &step.number);
+  }
+  if (verb == "choose") {
+    step.kind = ScriptStep::kChoose;
+    return ParsePath(rest, &step.argument);
+  }
+  if (verb == "opener") {
+    // opener real [SCRIPT [TRANSCRIPT]]: the opened program's own.
+    step.kind = ScriptStep::kOpenerReal;
+    std::vector<std::string> arguments;
+    if (!SplitArguments(rest, &arguments) || arguments.empty() || arguments.size() > 3 ||
+        arguments[0] != "real")
+      return false;
+    if (arguments.size() > 1) step.argument = arguments[1];
+    if (arguments.size() > 2) step.transcript = arguments[2];
+    return true;
+  }
+  if (verb == "fail") {
+    step.kind = ScriptStep::kFail;
+    auto word = [&](size_t index) { return index < words.size() ? words[index] : std::string(); };
+    std::string name = word(1), status = word(2), count = word(3), skip = word(4);
+    std::string extra = word(5);
+    step.argument = name;
+    return !name.empty() && extra.empty() && ParseNumber(status, &step.number) &&
+           (count.empty() || ParseNumber(count, &step.count)) &&
+           (skip.empty() || ParseNumber(skip, &step.skip));
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string FourCharText(UInt32 code) {
@@ -159,48 +250,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
     ScriptStep step{};
     step.line = number;
     step.text = line;
-    std::string rest = AfterVerb(line, verb);
-    bool good = true;
-    if (verb == "press" || verb == "command") {
-      step.kind = verb == "press" ? ScriptStep::kPress : ScriptStep::kCommand;
-      good = ParseCode(rest, &step.code);
-    } else if (verb == "close" || verb == "menus" || verb == "cancel" || verb == "look") {
-      step.kind = verb == "close"   ? ScriptStep::kClose
-                  : verb == "menus" ? ScriptStep::kMenus
-                  : verb == "look"  ? ScriptStep::kLook
-                                    : ScriptStep::kCancel;
-      good = rest.empty();
-    } else if (verb == "key") {
-      step.kind = ScriptStep::kKey;
-      good = ParseKeyName(rest, &step.key);
-    } else if (verb == "type") {
-      step.kind = ScriptStep::kType;
-      good = ParsePath(rest, &step.argument) && IsTypable(step.argument);
-    } else if (verb == "alert") {
-      step.kind = ScriptStep::kAlert;
-      good = ParseNumber(rest, &step.number);
-    } else if (verb == "choose") {
-      step.kind = ScriptStep::kChoose;
-      good = ParsePath(rest, &step.argument);
-    } else if (verb == "opener") {
-      step.kind = ScriptStep::kOpenerReal;
-      good = rest == "real";
-    } else if (verb == "fail") {
-      step.kind = ScriptStep::kFail;
-      auto word = [&](size_t index) { return index < words.size() ? words[index] : std::string(); };
-      std::string name = word(1), status = word(2), count = word(3), skip = word(4);
-      std::string extra = word(5);
-      step.argument = name;
-      good = !name.empty() && extra.empty() && ParseNumber(status, &step.number) &&
-             (count.empty() || ParseNumber(count, &step.count)) &&
-             (skip.empty() || ParseNumber(skip, &step.skip));
-    } else {
-      good = false;
-    }
+    bool good = ParseStep(line, verb, step);
     if (!good) {
       *why = "script line " + std::to_string(number) + ": cannot read \"" + line +
              "\"; a step is press, command, close, menus, alert, choose, cancel, key, type, "
-             "look, fail or opener (see the README)";
+             "look, fail, opener or busy (see the README)";
       return false;
     }
     steps->push_back(step);

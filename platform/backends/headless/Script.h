@@ -13,7 +13,13 @@
 //   look                   what is in front, and its focus, is written down
 //   fail NAME STATUS [COUNT [SKIP]]
 //                          calls of the platform function NAME answer STATUS
-//   opener real            documents are really opened, not only written down
+//   opener real [SCRIPT [TRANSCRIPT]]
+//                          documents are really opened, not only written down; the
+//                          program that opens them gets SCRIPT and TRANSCRIPT as its
+//                          own TOOLBOX_SCRIPT and TOOLBOX_TRANSCRIPT (none when unnamed)
+//   busy STEP              STEP (press, command, close, key, type or look) is taken
+//                          while the program is at work and lets the user act (an
+//                          install's progress), at the first moment it does
 #pragma once
 
 #include <MacTypes.h>
@@ -40,13 +46,15 @@ struct ScriptStep {
   };
   Kind kind;
   int line = 0;
-  std::string text;      // the step as written, for messages
-  UInt32 code = 0;       // press, command
-  long number = 0;       // alert item; fail status
-  long count = -1;       // fail
-  long skip = 0;         // fail
-  std::string argument;  // choose path; typed text; fail name
-  KeyPress key;          // key
+  std::string text;        // the step as written, for messages
+  UInt32 code = 0;         // press, command
+  long number = 0;         // alert item; fail status
+  long count = -1;         // fail
+  long skip = 0;           // fail
+  std::string argument;    // choose path; typed text; fail name; opener's script
+  std::string transcript;  // opener's transcript
+  KeyPress key;            // key
+  bool busy = false;       // taken while the program is at work
 };
 
 // False with a message naming the line for a script that cannot be read.
