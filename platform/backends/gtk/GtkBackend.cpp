@@ -98,6 +98,10 @@ bool GtkBackend::WaitForInput() {
   return !mDisplayGone;
 }
 
+void GtkBackend::PollInput() {
+  while (!mDisplayGone && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
 void GtkBackend::LoopQuit() {
   gdk_display_flush(gdk_display_get_default());
 }

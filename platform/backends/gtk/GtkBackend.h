@@ -34,6 +34,7 @@ class GtkBackend : public Backend {
   void OpenMenu(size_t index) override;
   void Beep() override;
   bool WaitForInput() override;
+  void PollInput() override;
   void LoopQuit() override;
   void RunAlert(AlertSession& session) override;
   OSStatus RunChooseSession(ChooseSession& session) override;

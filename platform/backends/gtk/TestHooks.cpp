@@ -370,6 +370,22 @@ class Hooks {
             (Clipped(widget) ? " clipped" : ""));
       return;
     }
+    if (GTK_IS_PROGRESS_BAR(widget)) {
+      const gchar* text = gtk_progress_bar_get_text(GTK_PROGRESS_BAR(widget));
+      Write("  progress " + Quoted(text ? text : "") +
+            (gtk_widget_get_sensitive(widget) ? "" : " disabled"));
+      return;
+    }
+    if (GTK_IS_TEXT_VIEW(widget)) {
+      GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+      GtkTextIter start, end;
+      gtk_text_buffer_get_bounds(buffer, &start, &end);
+      gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+      Write("  textview " + Quoted(text ? text : "") +
+            (gtk_widget_is_focus(widget) ? " focus" : ""));
+      g_free(text);
+      return;
+    }
     if (GTK_IS_LABEL(widget)) {
       Write("  label " + Quoted(gtk_label_get_text(GTK_LABEL(widget))));
       return;

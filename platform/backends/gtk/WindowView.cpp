@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/gtk/AppIcon.h"
+#include "backends/gtk/ControlWidgets.h"
 #include "backends/gtk/FrameBox.h"
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
@@ -23,7 +24,8 @@ int Height(const Rect& r) {
 
 bool IsShown(ViewKind kind) {
   return kind == ViewKind::kImageView || kind == ViewKind::kStaticText ||
-         kind == ViewKind::kPushButton;
+         kind == ViewKind::kPushButton || kind == ViewKind::kProgressBar ||
+         kind == ViewKind::kScrollingText;
 }
 
 // Push buttons are given the height of their frames: the theme's padding
@@ -149,7 +151,10 @@ void WindowView::Update() {
       gtk_container_add(GTK_CONTAINER(shown->box), shown->widget);
       gtk_fixed_put(GTK_FIXED(mFixed), shown->box, view->frame.left, view->frame.top);
       gtk_widget_show_all(shown->box);
+      // Shown or hidden as the model says, whatever shows the window.
+      gtk_widget_set_no_show_all(shown->box, TRUE);
     }
+    gtk_widget_set_visible(shown->box, IsViewShown(view));
     UpdateView(view, *shown);
   }
   std::erase_if(mViews, [&](auto& entry) { return live.count(entry.first) == 0; });
@@ -160,7 +165,7 @@ void WindowView::Update() {
 // The keyboard focus where the model has it, and nowhere when it has none.
 void WindowView::FocusAsModel() {
   auto shown = mViews.find(mWindow->focus);
-  GtkWidget* widget = shown == mViews.end() ? nullptr : shown->second->widget;
+  GtkWidget* widget = shown == mViews.end() ? nullptr : FocusWidgetOf(shown->second->widget);
   if (gtk_window_get_focus(Widget()) != widget) gtk_window_set_focus(Widget(), widget);
 }
 
@@ -179,6 +184,10 @@ GtkWidget* WindowView::MakeWidget(OpaqueControlRef* view, ViewWidget& shown) {
       gtk_label_set_yalign(GTK_LABEL(label), 0);
       return label;
     }
+    case ViewKind::kProgressBar:
+      return MakeProgressWidget();
+    case ViewKind::kScrollingText:
+      return MakeScrollingTextWidget(view);
     default: {
       GtkWidget* button = gtk_button_new_with_label("");
       MakeCompact(button);
@@ -211,6 +220,12 @@ void WindowView::UpdateView(OpaqueControlRef* view, ViewWidget& shown) {
     case ViewKind::kStaticText:
       if (view->text != gtk_label_get_text(GTK_LABEL(widget)))
         gtk_label_set_text(GTK_LABEL(widget), view->text.c_str());
+      break;
+    case ViewKind::kProgressBar:
+      UpdateProgressWidget(widget, view);
+      break;
+    case ViewKind::kScrollingText:
+      UpdateScrollingTextWidget(widget, view);
       break;
     default:
       if (view->text != gtk_button_get_label(GTK_BUTTON(widget)))

@@ -34,11 +34,11 @@ struct Item {
   CellRect natural;  // the view's cells at the fixed scale
 };
 
-// The views that are drawn (not the root or the panes that hold others), in
-// tree order.
+// The views that are drawn (not the root or the panes that hold others, nor
+// what is hidden), in tree order.
 std::vector<Item> Items(WindowRef window) {
   std::vector<OpaqueControlRef*> views;
-  CollectViews(window->root.get(), views);
+  CollectShownViews(window->root.get(), views);
   std::vector<Item> items;
   for (OpaqueControlRef* view : views) {
     if (view->kind != ViewKind::kRoot && view->kind != ViewKind::kUserPane)

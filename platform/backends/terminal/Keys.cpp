@@ -290,8 +290,8 @@ void StartKeyInput() {
               std::strcmp(mouse, kSgrMouse) == 0 && define_key(kSgrMouse, 0) == OK;
 }
 
-KeyInput ReadInput() {
-  ReportWaitingForInput();
+KeyInput ReadInput(bool wait) {
+  if (wait) ReportWaitingForInput();
   int failures = 0;
   for (;;) {
     KeyInput input;
@@ -299,7 +299,8 @@ KeyInput ReadInput() {
     if (!gPending.empty()) {
       read = gPending.front();
       gPending.pop_front();
-    } else if (!ReadOnce(&read, -1, &failures)) {
+    } else if (!ReadOnce(&read, wait ? -1 : 0, &failures)) {
+      if (!wait) input.kind = KeyInput::kNone;
       return input;
     }
     if (read.function && read.code == KEY_RESIZE) {

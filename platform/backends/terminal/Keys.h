@@ -9,7 +9,7 @@
 #include "toolbox/KeyPress.h"
 
 struct KeyInput {
-  enum Kind { kKey, kMouse, kResize, kGone } kind = kGone;
+  enum Kind { kKey, kMouse, kResize, kGone, kNone } kind = kGone;
   KeyPress key;          // of a key
   int row = 0, col = 0;  // of a click
   bool doubleClick = false;
@@ -23,7 +23,8 @@ void StartKeyInput();
 // Blocks until the terminal gives one input; kGone when it cannot any more.
 // After an Escape, the rest of an SGR mouse report is read here, each byte
 // waited for no longer than the escape delay.
-KeyInput ReadInput();
+// Not to wait: kNone when no input is waiting.
+KeyInput ReadInput(bool wait = true);
 
 // One read of get_wch: a character, or a function key's code with the name
 // ncurses gives it (keyname: "kUP3" for Alt+Up where the terminal has it).

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "backends/terminal/Keys.h"
+#include "launch/TerminalHandOver.h"
 
 namespace {
 
@@ -158,6 +159,9 @@ void StopAtExit() {
 
 bool ScreenOpen(std::string* why) {
   if (gScreen != nullptr) return true;
+  // A program that opened this one may still have the terminal: its modes
+  // are not to be taken for the terminal's own, nor its screen touched.
+  WaitForTerminalHandOver();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     *why =
         "the terminal backend needs standard input and output to be a terminal; start it in "

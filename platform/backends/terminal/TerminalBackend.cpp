@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "backends/terminal/ControlViews.h"
 #include "backends/terminal/Image.h"
 #include "backends/terminal/Screen.h"
 #include "toolbox/Input.h"
@@ -81,6 +82,12 @@ void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front, bool ov
   for (const ViewSpot& spot : layout.views) {
     const OpaqueControlRef& view = *spot.view;
     switch (view.kind) {
+      case ViewKind::kProgressBar:
+        DrawProgressBar(content, spot.rect, spot.view);
+        break;
+      case ViewKind::kScrollingText:
+        DrawScrollingText(content, spot.rect, spot.view, front && window->focus == spot.view);
+        break;
       case ViewKind::kImageView:
         DrawImage(content, spot.picture, spot.rect, view.image);
         break;
@@ -159,8 +166,27 @@ void TerminalBackend::HandleClick(const KeyInput& key) {
 bool TerminalBackend::WaitForInput() {
   if (!Ready()) return false;
   Redraw();
-  KeyInput key = ReadInput();
+  return Handle(ReadInput());
+}
+
+void TerminalBackend::PollInput() {
+  if (!Ready()) return;
+  Redraw();
+  for (;;) {
+    KeyInput key = ReadInput(false);
+    if (key.kind == KeyInput::kNone || !Handle(key)) return;
+    Redraw();
+  }
+}
+
+void TerminalBackend::HandOverTerminal() {
+  ScreenStop();
+}
+
+bool TerminalBackend::Handle(const KeyInput& key) {
   switch (key.kind) {
+    case KeyInput::kNone:
+      return true;
     case KeyInput::kGone:
       mGone = true;
       return false;

@@ -26,6 +26,10 @@ class TerminalBackend : public Backend {
   void OpenMenu(size_t index) override { RunMenus(index); }
   void Beep() override;
   bool WaitForInput() override;
+  void PollInput() override;
+  // A program opened from here takes the terminal over when this one ends.
+  void PrepareProgramStart(ProgramStart* start) override { start->sharesTerminal = true; }
+  void HandOverTerminal() override;
   void RunAlert(AlertSession& session) override;
   OSStatus RunChooseSession(ChooseSession& session) override;
 
@@ -40,6 +44,8 @@ class TerminalBackend : public Backend {
   void DrawWindow(const WindowLayout& layout, bool front, bool over);
 
   void HandleClick(const KeyInput& key);
+  // Hands one input to the toolbox; false once no input can come any more.
+  bool Handle(const KeyInput& key);
   // Runs the menu bar with menu `index` open until an item is chosen or the
   // menus are closed; the chosen item (or a key that closed the menus, such
   // as Ctrl with a letter) goes to the toolbox after the menus are gone from

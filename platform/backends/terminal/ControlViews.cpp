@@ -1,0 +1,61 @@
+// Progress bars and scrolling texts in cells.
+#include "backends/terminal/ControlViews.h"
+
+#include <algorithm>
+#include <string>
+
+#include "toolbox/ScrollingText.h"
+#include "toolbox/ViewModel.h"
+
+namespace {
+
+attr_t Dimmed(ControlRef view) {
+  return view->enabled ? A_NORMAL : static_cast<attr_t>(A_DIM);
+}
+
+}  // namespace
+
+void DrawProgressBar(Canvas& canvas, const CellRect& cells, ControlRef view) {
+  if (cells.width <= 0 || cells.height <= 0) return;
+  int row = cells.top + (cells.height - 1) / 2;
+  std::wstring label;
+  double done = 0;
+  if (!view->indeterminate) {
+    long range = static_cast<long>(view->maximum) - view->minimum;
+    done = range <= 0 ? 0 : double(view->value - view->minimum) / double(range);
+    label = L" " + std::to_wstring(static_cast<int>(done * 100)) + L"%";
+  }
+  int barWidth = std::max(1, cells.width - 5);
+  int filled = view->indeterminate ? 0 : static_cast<int>(done * barWidth + 0.5);
+  Style style{Dimmed(view), 0};
+  for (int i = 0; i < barWidth; ++i) {
+    wchar_t c = view->indeterminate ? L'\u2592' : i < filled ? L'\u2588' : L'\u2591';
+    canvas.Put(row, cells.left + i, c, style);
+  }
+  canvas.Text(row, cells.left + barWidth, label, style);
+}
+
+void DrawScrollingText(Canvas& canvas, const CellRect& cells, ControlRef view, bool focused) {
+  if (cells.width <= 1 || cells.height <= 0) return;
+  std::vector<std::string> lines = ScrollingTextLines(view);
+  Style text{Dimmed(view), 0};
+  for (int i = 0; i < cells.height; ++i) {
+    size_t line = static_cast<size_t>(view->value) + i;
+    if (line >= lines.size()) break;
+    Canvas inside(CellRect{cells.top, cells.left, cells.height, cells.width - 1});
+    inside.Text(cells.top + i, cells.left, DecodeUtf8(lines[line]), text);
+  }
+  // The scroll bar: a track with a thumb as long as the share shown.
+  int rows = cells.height;
+  int total = std::max<int>(static_cast<int>(lines.size()), rows);
+  int thumb = std::max(1, rows * rows / total);
+  int top = view->maximum <= 0 ? 0 : (rows - thumb) * view->value / view->maximum;
+  int col = cells.Right() - 1;
+  for (int i = 0; i < rows; ++i) {
+    bool inThumb = i >= top && i < top + thumb;
+    if (inThumb && focused)
+      canvas.Put(cells.top + i, col, L' ', Style{A_REVERSE, 0});
+    else
+      canvas.Put(cells.top + i, col, inThumb ? L'\u2592' : L'\u2502', Style{});
+  }
+}

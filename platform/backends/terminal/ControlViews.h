@@ -1,0 +1,14 @@
+// The terminal's drawing of the controls beyond texts, images and buttons:
+// the progress bar and the scrolling text.
+#pragma once
+
+#include <Carbon/Carbon.h>
+
+#include "backends/terminal/Canvas.h"
+
+// A bar across the middle row of its cells, filled as far as the value has
+// come, with the share done beside it.
+void DrawProgressBar(Canvas& canvas, const CellRect& cells, ControlRef view);
+// The toolbox's lines of the text from its first line shown, and a scroll
+// bar in the last column, whose thumb is reversed while it has the focus.
+void DrawScrollingText(Canvas& canvas, const CellRect& cells, ControlRef view, bool focused);
