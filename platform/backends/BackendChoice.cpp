@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CFURLInternal.h"
+#include "backends/Foreground.h"
 #include "backends/ModuleInterface.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "toolbox/Backend.h"
@@ -122,7 +123,7 @@ bool StartHeadlessBackend(std::string* why) {
   if (!ParseScript(text, &steps, why)) return false;
   auto sink = FileSink(Setting("TOOLBOX_TRANSCRIPT"));
   auto onError = [sink](const std::string& message) {
-    std::string line = "Update: " + message + "\n";
+    std::string line = ProgramName() + ": " + message + "\n";
     if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
       // Nothing more can be said.
     }

@@ -1,5 +1,6 @@
 // Opening a document: the backend first, else an opener command or the
-// application that claims the document, started detached.
+// application that claims the document, started detached or, in a
+// terminal, on the terminal once this program has given it up.
 #include <Carbon/LaunchServices.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include "CFURLInternal.h"
 #include "Faults.h"
 #include "launch/DocumentTypes.h"
+#include "launch/TerminalHandOver.h"
 #include "toolbox/Backend.h"
 
 extern char** environ;
@@ -46,15 +48,93 @@ std::vector<std::string> OpenerCommand(const std::string& path) {
   return words;
 }
 
-// Starts the command in its own session with standard input from /dev/null,
-// in one posix_spawn: no fork of a process whose desktop threads run. A
-// thread of its own reaps the opener when it ends, so that nothing waits for
-// it and it never lingers as a zombie. Answers the errno of the start, 0 when
-// the opener runs.
-int StartDetached(const std::vector<std::string>& words) {
+// The programs this process waits for before it ends, and the write ends of
+// the terminal hand-overs it keeps for them.
+struct WaitedProgram {
+  pid_t pid;
+  int handOver;  // -1 when the program does not share the terminal
+};
+
+std::vector<WaitedProgram>& WaitedPrograms() {
+  static std::vector<WaitedProgram>* programs = new std::vector<WaitedProgram>;
+  return *programs;
+}
+
+// At the end of the process: the terminal is given up, the programs that
+// wait for it are told, and each program is waited for.
+void WaitForStartedPrograms() {
+  std::vector<WaitedProgram>& programs = WaitedPrograms();
+  bool handOver = false;
+  for (const WaitedProgram& program : programs) handOver = handOver || program.handOver >= 0;
+  if (handOver) CurrentBackend().HandOverTerminal();
+  for (WaitedProgram& program : programs) {
+    if (program.handOver >= 0) close(program.handOver);
+    program.handOver = -1;
+  }
+  for (const WaitedProgram& program : programs) {
+    int status;
+    while (waitpid(program.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  programs.clear();
+}
+
+void Wait(pid_t pid, int handOver) {
+  static bool registered = false;
+  if (!registered) registered = std::atexit(WaitForStartedPrograms) == 0;
+  WaitedPrograms().push_back({pid, handOver});
+}
+
+// A thread of its own reaps a program nothing waits for when it ends, so
+// that it never lingers as a zombie.
+void Reap(pid_t pid) {
+  try {
+    std::thread([pid] {
+      int status;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::exception&) {
+    // No thread to spare: the program is reaped when this process ends.
+  }
+}
+
+// This environment with the backend's settings for the program.
+std::vector<std::string> ProgramEnvironment(const ProgramStart& start, int handOver) {
+  std::vector<std::pair<std::string, std::string>> settings = start.settings;
+  if (handOver >= 0) settings.emplace_back(kTerminalWaitSetting, std::to_string(handOver));
+  std::vector<std::string> entries;
+  for (char** each = environ; *each != nullptr; ++each) {
+    std::string entry = *each;
+    std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (auto& setting : settings) replaced = replaced || setting.first == name;
+    if (!replaced) entries.push_back(entry);
+  }
+  for (auto& [name, value] : settings) {
+    if (!value.empty()) entries.push_back(name + "=" + value);
+  }
+  return entries;
+}
+
+// Starts the command in one posix_spawn: no fork of a process whose desktop
+// threads run. Detached, a program has a session of its own and standard
+// input from /dev/null; sharing the terminal, it stays in this job with the
+// terminal as its input and takes it over once this process gives it up.
+// A process that is its PID namespace's first waits for what it started:
+// its end would end them. Answers the errno of the start, 0 when the
+// program runs.
+int StartProgram(const std::vector<std::string>& words, const ProgramStart& start) {
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+
+  int keep = -1, give = -1;
+  if (start.sharesTerminal && !MakeTerminalHandOver(&keep, &give)) return EMFILE;
+  std::vector<std::string> entries = ProgramEnvironment(start, give);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -63,28 +143,31 @@ int StartDetached(const std::vector<std::string>& words) {
     posix_spawn_file_actions_destroy(&actions);
     return ENOMEM;
   }
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (!start.sharesTerminal) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    flags |= POSIX_SPAWN_SETSID;
+  }
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, flags);
 
-  pid_t opener = 0;
-  int result = posix_spawnp(&opener, argv[0], &actions, &attributes, argv.data(), environ);
+  pid_t program = 0;
+  int result = posix_spawnp(&program, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (result != 0) return result;
-  try {
-    std::thread([opener] {
-      int status;
-      while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::exception&) {
-    // No thread to spare: the opener is reaped when this process ends.
+  if (give >= 0) close(give);
+  if (result != 0) {
+    if (keep >= 0) close(keep);
+    return result;
+  }
+  if (start.sharesTerminal || start.waitedFor || getpid() == 1) {
+    Wait(program, keep);
+  } else {
+    Reap(program);
   }
   return 0;
 }
@@ -98,7 +181,9 @@ OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL) {
   if (path == nullptr) return paramErr;
   if (CurrentBackend().OpenDocument(path)) return noErr;
   try {
-    return StartDetached(OpenerCommand(path)) == 0 ? noErr : kLSApplicationNotFoundErr;
+    ProgramStart start;
+    CurrentBackend().PrepareProgramStart(&start);
+    return StartProgram(OpenerCommand(path), start) == 0 ? noErr : kLSApplicationNotFoundErr;
   } catch (const std::bad_alloc&) {
     return memFullErr;
   }
