@@ -13,14 +13,24 @@ target_compile_options(installer_engine PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(installer_engine PUBLIC toolbox LibArchive::LibArchive OpenSSL::Crypto
                       Threads::Threads)
 
-add_executable(Installer installer/main.cpp ${SANITIZER_SOURCES})
+file(GLOB INSTALLER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/*.cpp)
+add_executable(Installer ${INSTALLER_SOURCES} ${SANITIZER_SOURCES})
 target_compile_options(Installer PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(Installer PRIVATE installer_engine hiframework)
-set_target_properties(Installer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${INSTALLER_APP}/Contents/MacOS)
+# As in the updater: the whole toolbox, exported to the front-end modules in
+# Contents/PlugIns/ (InstallerPlugIns.cmake), which call back into it. The
+# front end starts only when the window's form asks for one.
+target_link_options(Installer PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:toolbox>"
+                    "LINKER:--no-whole-archive")
+set_target_properties(Installer PROPERTIES ENABLE_EXPORTS ON
+                      RUNTIME_OUTPUT_DIRECTORY ${INSTALLER_APP}/Contents/MacOS)
 
-file(GLOB_RECURSE INSTALLER_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/bundle/*)
+file(GLOB_RECURSE INSTALLER_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/bundle/*
+     ${CMAKE_SOURCE_DIR}/platform/resources/*)
 add_custom_target(installer_bundle ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/installer/bundle ${INSTALLER_APP}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/platform/resources
+          ${INSTALLER_APP}/Contents/Resources
   DEPENDS ${INSTALLER_RESOURCES}
   COMMENT "Assembling Installer.app")
 add_dependencies(installer_bundle Installer)

@@ -75,7 +75,9 @@ template <class Check>
 bool WithBundle(const Destination& destination, InstallResult* result, Check check) {
   CFBundleRef bundle = CreateBundleAtPath(destination.path);
   if (bundle == nullptr) {
-    return Refuse(result, InstallStatus::kDestinationWrongApp, destination.path, "it is no bundle");
+    if (result != nullptr)
+      Refuse(result, InstallStatus::kDestinationWrongApp, destination.path, "it is no bundle");
+    return false;
   }
   bool ok = check(bundle);
   CFRelease(bundle);
@@ -131,6 +133,15 @@ bool CheckDestination(const Package& package, const Destination& destination, in
                       return CheckContents(package, destination, bundle, result);
                     }) &&
          CheckWritable(destination, folder, result) && CheckNotRunning(package, result);
+}
+
+std::string GameVersionText(const Destination& destination) {
+  std::string text = "?";
+  WithBundle(destination, nullptr, [&](CFBundleRef bundle) {
+    text = VersionText(bundle);
+    return true;
+  });
+  return text;
 }
 
 bool CheckNotRunning(const Package& package, InstallResult* result) {

@@ -18,5 +18,8 @@ bool CheckIdentity(const Package& package, const Destination& destination, int f
 bool CheckDestination(const Package& package, const Destination& destination, int folder,
                       InstallResult* result);
 
+// The game's version as its Info.plist gives it to people ("1.0.5"), or "?".
+std::string GameVersionText(const Destination& destination);
+
 // The part of the checks that is made again just before the exchange.
 bool CheckNotRunning(const Package& package, InstallResult* result);

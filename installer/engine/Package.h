@@ -45,6 +45,7 @@ struct InstallRequirements {
 struct Package {
   std::string path;  // the package folder
   std::string identifier;
+  std::string name;  // CFBundleName, else the folder's name without ".pkg"
   std::string version;
   HandOffDeclaration handOff;
   InstallRequirements requirements;
