@@ -63,14 +63,16 @@ ControlRef InstallerWindow::PaneControl(Pane pane, OSType signature) const {
 // straight to the summary, which says why.
 void InstallerWindow::FillIn() {
   InstallResult result;
-  if (!ReadPackage(mPackagePath, &mPackage, &result)) {
-    ShowResult(result);
-    return;
-  }
-  CFStringRef title = CopyInstallerText("WindowTitle", mPackage.name.c_str());
+  bool read = ReadPackage(mPackagePath, &mPackage, &result);
+  std::string name = read ? mPackage.name : PackageDisplayName(mPackagePath);
+  CFStringRef title = CopyInstallerText("WindowTitle", name.c_str());
   if (title != NULL) {
     SetWindowTitleWithCFString(mWindow, title);
     CFRelease(title);
+  }
+  if (!read) {
+    ShowResult(result);
+    return;
   }
   std::string welcome = ReadPackageText(mPackage.welcomePath);
   if (welcome.empty()) {
@@ -221,6 +223,9 @@ void InstallerWindow::Install() {
 void InstallerWindow::ShowResult(const InstallResult& result) {
   std::string what, advice;
   DescribeResult(result, &what, &advice);
+  // Under its heading, an install that went through says where it is now.
+  if (result.status == InstallStatus::kInstalled)
+    what = InstallerText("Summary.Game", result.destination.c_str(), result.version.c_str());
   ShowSummary(InstallerText(result.Succeeded() ? "Summary.Installed" : "Summary.NotInstalled"),
               what, advice);
 }

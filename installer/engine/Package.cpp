@@ -133,15 +133,14 @@ std::string ResourcePath(CFBundleRef bundle, CFStringRef name) {
   return found;
 }
 
-// A package folder's name without its ".pkg": "Update (US)".
-std::string DisplayName(const std::string& path) {
+}  // namespace
+
+std::string PackageDisplayName(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pkg") == 0)
     name.resize(name.size() - 4);
   return name;
 }
-
-}  // namespace
 
 CFBundleRef CreateBundleAtPath(const std::string& path) {
   CFStringRef text =
@@ -195,7 +194,7 @@ bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* r
     package->identifier = identifier;
     package->version = version;
     const char* name = Field(info, "CFBundleName");
-    package->name = name != nullptr ? name : DisplayName(path);
+    package->name = name != nullptr ? name : PackageDisplayName(path);
     package->welcomePath = ResourcePath(bundle, CFSTR("Welcome.txt"));
     package->licensePath = ResourcePath(bundle, CFSTR("License.txt"));
     ok = true;

@@ -64,6 +64,8 @@ inline constexpr const char* kPackageBomName = "Archive.bom";
 // result's status, subject and detail set, when the package cannot be used.
 bool ReadPackage(const std::string& path, Package* package, InstallResult* result);
 
+// A package folder's name without its ".pkg": "Update (US)".
+std::string PackageDisplayName(const std::string& path);
 // A bundle reference for the folder at a path, or null; the caller releases it.
 CFBundleRef CreateBundleAtPath(const std::string& path);
 // The POSIX path of a file URL; empty when it has none.

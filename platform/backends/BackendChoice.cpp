@@ -20,8 +20,10 @@
 
 namespace {
 
-constexpr const char* kOtherBackend =
-    "install the updater again, or set TOOLBOX_BACKEND to another of gtk, terminal and headless";
+std::string OtherBackend() {
+  return "install " + ProgramName() +
+         " again, or set TOOLBOX_BACKEND to another of gtk, terminal and headless";
+}
 
 std::string Setting(const char* name) {
   const char* value = std::getenv(name);
@@ -76,12 +78,12 @@ bool StartModule(const std::string& name, std::string* why) {
   if (module == nullptr) {
     const char* error = dlerror();
     *why = "the " + name + " backend cannot be loaded (" + (error ? error : path) + "); " +
-           kOtherBackend;
+           OtherBackend();
     return false;
   }
   auto create = reinterpret_cast<CreateBackendProc>(dlsym(module, kCreateBackendSymbol));
   if (create == nullptr) {
-    *why = "the " + name + " backend module is damaged (" + path + "); " + kOtherBackend;
+    *why = "the " + name + " backend module is damaged (" + path + "); " + OtherBackend();
     return false;
   }
   Backend* backend = create(why);
@@ -141,9 +143,9 @@ bool StartBackendFromSettings(std::string* why) {
     if (HasDisplay()) names.push_back("gtk");
     if (HasTerminal()) names.push_back("terminal");
     if (names.empty()) {
-      *why =
-          "no display and no terminal to show the updater on; set TOOLBOX_BACKEND to gtk, "
-          "terminal or headless";
+      *why = "no display and no terminal to show " + ProgramName() +
+             " on; set TOOLBOX_BACKEND to gtk, "
+             "terminal or headless";
       return false;
     }
   }

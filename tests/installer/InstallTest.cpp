@@ -117,16 +117,17 @@ TEST_F(InstallerTest, FoldersTakeTheUpdatesModeElseKeepTheirOwn) {
 }
 
 TEST_F(InstallerTest, CommandLine) {
+  const std::string kUsage =
+      "Usage: Installer PACKAGE  (the installer's window), or Installer -pkg PACKAGE  (installs "
+      "without a window)\n";
   struct Case {
     std::vector<std::string> arguments;
     int status;
     std::string err;
   } cases[] = {
-      {{kProgram}, 2, "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
-      {{kProgram, "-pkg"}, 2, "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
-      {{kProgram, "-target", "/"},
-       2,
-       "Usage: Installer -pkg PACKAGE  (installs without a window)\n"},
+      {{kProgram}, 2, kUsage},
+      {{kProgram, "-pkg"}, 2, kUsage},
+      {{kProgram, "-target", "/"}, 2, kUsage},
       {{kProgram, "-pkg", "/nonexistent/Update.pkg"},
        1,
        "The package /nonexistent/Update.pkg cannot be read: it is no package folder.\n"
@@ -137,11 +138,15 @@ TEST_F(InstallerTest, CommandLine) {
     EXPECT_EQ(run.exitStatus, each.status) << each.arguments.size() << "\n" << run.Text();
     EXPECT_EQ(run.err, each.err);
   }
-  // Without -pkg, until the window exists, it says so and installs.
+  // Without -pkg it is the window's form, which needs a front end; the
+  // command line's needs none.
   SetUpScene();
   Result run = RunProgram({kProgram, mPackage.string()}, Environment(), mScratch.Path());
-  EXPECT_EQ(run.exitStatus, 0) << run.Text();
-  EXPECT_EQ(run.out.rfind("The installer's window is not available yet", 0), 0u) << run.out;
+  EXPECT_EQ(run.exitStatus, 2) << run.Text();
+  EXPECT_EQ(run.err,
+            "Installer: no display and no terminal to show Installer on; set TOOLBOX_BACKEND to "
+            "gtk, terminal or headless\n");
+  EXPECT_FALSE(fs::exists(Receipt()));
 }
 
 }  // namespace

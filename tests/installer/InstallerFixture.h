@@ -277,6 +277,29 @@ class InstallerTest : public ::testing::Test {
                       mScratch.Path());
   }
 
+  // The window's form, headless: the scripted user takes the steps; the
+  // transcript's lines come back.
+  support::Run InstallInWindow(const std::string& script,
+                               const std::map<std::string, std::string>& settings = {}) {
+    fs::path scriptPath = mScratch / "window.script", transcript = mScratch / "window.transcript";
+    support::WriteFile(scriptPath, script);
+    std::map<std::string, std::string> environment = Environment(settings);
+    environment["TOOLBOX_BACKEND"] = "headless";
+    environment["TOOLBOX_SCRIPT"] = scriptPath.string();
+    environment["TOOLBOX_TRANSCRIPT"] = transcript.string();
+    support::Run run;
+    run.exitStatus = support::SpawnProgram({kProgram, mPackage.string()}, environment,
+                                           mScratch / "window.err");
+    run.lines = support::Lines(support::ReadFile(transcript));
+    run.stderrText = support::ReadFile(mScratch / "window.err");
+    return run;
+  }
+
+  // A text of the package's resources, in English.
+  void AddPackageText(const std::string& name, const std::string& text) {
+    support::WriteFile(mPackage / "Contents/Resources/English.lproj" / name, text);
+  }
+
   support::ScratchDir mScratch;
   fs::path mApps;
   fs::path mHandOff;

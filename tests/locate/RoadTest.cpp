@@ -1,12 +1,17 @@
 // The whole road, as a user takes it: Locate, choose the demo game, the
 // package opens in the platform's installer (found by Launch Services, no
-// opener set), which updates the game; Locate again finds it up to date.
-#include <thread>
+// opener set), whose window the user goes through and which updates the
+// game; Locate again finds it up to date.
+#include <algorithm>
 
 #include "LocateFixture.h"
 
 namespace locate {
 namespace {
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 TEST_F(LocateTest, TheWholeRoadUpdatesTheGameAndLocateThenFindsItUpToDate) {
   const fs::path demo = UPDATE_BUILD_DIR "/demo";
@@ -17,19 +22,38 @@ TEST_F(LocateTest, TheWholeRoadUpdatesTheGameAndLocateThenFindsItUpToDate) {
   fs::path receipt = data / "Installer/Receipts/com.velmara.update.pkg.plist";
   std::map<std::string, std::string> settings = {{"XDG_DATA_HOME", data.string()},
                                                  {"HOME", (mScratch / "home").string()}};
+  // The installer's own script and transcript, named by the opener step.
+  fs::path script = mScratch / "installer.script", transcript = mScratch / "installer.transcript";
+  support::WriteFile(script,
+                     "press 'cont'\nlook\npress 'agre'\nlook\npress 'inst'\nlook\npress 'done'\n");
 
-  auto first = Locate("opener real\npress 'ok  '\nchoose " + game.string() + "\n", settings);
+  // The scripted updater's run ends once the installer it opened has.
+  auto first = Locate("opener real " + script.string() + " " + transcript.string() +
+                          "\npress 'ok  '\nchoose " + game.string() + "\n",
+                      settings);
   EXPECT_EQ(first.exitStatus, 0) << first.Text();
   EXPECT_TRUE(first.Starting("alert").empty()) << first.Text();
+  EXPECT_TRUE(
+      first.Has("open \"" + std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg\""))
+      << first.Text();
 
-  // The installer runs on its own once the updater has quit: its receipt,
-  // and the old copy gone, say that it is done.
-  fs::path work = game.parent_path() / ".Velmara.app.installing";
-  auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!(fs::exists(receipt) && !fs::exists(work)) && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  std::vector<std::string> installer = support::Lines(support::ReadFile(transcript));
+  std::string shown;
+  for (const std::string& line : installer) shown += line + "\n";
+  for (const std::string& line :
+       {std::string("window \"Install Update (US)\" shown"),
+        std::string("  text 'head' \"Licence\""),
+        std::string("look window \"Install Update (US)\" focus \"Agree\""),
+        "  text 'dtxt' \"The update will be applied to:\\n" + game.string() + "\"",
+        std::string(
+            "  text 'dver' \"The game is at version 1.0.5; the update brings version 1.0.6.\""),
+        std::string("  text 'file' \"Contents/Resources/GameData/World.dat\""),
+        "  text 'swht' \"" + game.string() + " is now at version 1.0.6.\"",
+        std::string("look window \"Install Update (US)\" focus \"Close\""), std::string("exit 0")})
+    EXPECT_TRUE(Has(installer, line)) << line << "\n" << shown;
+
   ASSERT_TRUE(fs::exists(receipt)) << "the installer did not finish";
+  EXPECT_FALSE(fs::exists(game.parent_path() / ".Velmara.app.installing"));
   EXPECT_EQ(support::ReadFile(game / "Contents/Info.plist"),
             support::ReadFile(demo / "Update-1.0.6/Contents/Info.plist"));
   EXPECT_EQ(

@@ -45,6 +45,21 @@ inline const char* kNib = R"(<?xml version="1.0" encoding="UTF-8"?>
     <button signature="ok  " command="ok  " x="190" y="60" width="80" height="24" title="OK"
             default="true"/>
   </window>
+  <window name="Panes" title="Panes" x="100" y="80" width="400" height="200">
+    <pane signature="pan1">
+      <scrolltext signature="text" x="10" y="10" width="160" height="100"/>
+      <button signature="one " command="one " x="200" y="160" width="80" height="24" title="One"
+              default="true"/>
+    </pane>
+    <pane signature="pan2" visible="false">
+      <progress signature="prog" x="10" y="10" width="200" height="20" maximum="100"
+                value="150"/>
+      <button signature="two " command="two " x="200" y="160" width="80" height="24" title="Two"
+              default="true" cancel="true"/>
+    </pane>
+    <button signature="thre" command="thre" x="300" y="160" width="80" height="24" title="Three"
+            enabled="false"/>
+  </window>
   <window name="Bare" title="Bare" x="100" y="80" width="300" height="100">
     <text signature="text" x="10" y="10" width="280" height="40" text="Nothing to press"/>
   </window>

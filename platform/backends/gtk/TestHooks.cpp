@@ -136,6 +136,14 @@ class Hooks {
       Screenshot(GTK_WIDGET(front), step.argument);
       return true;
     }
+    if (step.verb == "wait") {
+      // Until a label or button with that text is on screen: what a long
+      // piece of work shows once it is done.
+      if (FindText(GTK_WIDGET(front), step.argument) == nullptr)
+        return Misfit(misfit, "nothing shows " + Quoted(step.argument));
+      ++mNext;
+      return true;
+    }
     if (step.verb == "icons") {
       GList* icons = gtk_window_get_icon_list(front);
       if (icons == nullptr) {
@@ -499,6 +507,19 @@ class Hooks {
     return search.found;
   }
 
+  static GtkWidget* FindText(GtkWidget* widget, const std::string& text) {
+    if (widget == nullptr || !gtk_widget_get_visible(widget)) return nullptr;
+    if (GTK_IS_LABEL(widget) && text == gtk_label_get_text(GTK_LABEL(widget))) return widget;
+    if (GTK_IS_BUTTON(widget) && ButtonText(widget) == text) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* each = children; each != nullptr && found == nullptr; each = each->next)
+      found = FindText(GTK_WIDGET(each->data), text);
+    g_list_free(children);
+    return found;
+  }
+
   static GtkTreePath* FindRow(GtkTreeView* list, const std::string& name) {
     GtkTreeModel* model = gtk_tree_view_get_model(list);
     GtkTreeIter row;
@@ -594,6 +615,9 @@ class Hooks {
   }
 
   void Screenshot(GtkWidget* window, const std::string& path) {
+    // What changed while the program worked (a progress bar) is laid out
+    // before it is drawn.
+    LayOutNow();
     int width = gtk_widget_get_allocated_width(window);
     int height = gtk_widget_get_allocated_height(window);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

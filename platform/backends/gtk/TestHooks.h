@@ -5,6 +5,7 @@
 // written to TOOLBOX_GTK_TEST_OUT (or standard error). Steps, one a line:
 //   dump                 "dump", then every window on screen, the innermost modal
 //                        dialog first: title, texts, buttons, menus, rows, entries
+//   wait TEXT            waits until a label or button shows TEXT
 //   click LABEL          clicks the button with that label (or tooltip)
 //   key ACCELERATOR      a key press, as GTK writes accelerators: Return, <Control>n
 //   type TEXT            each character of TEXT as a key press

@@ -45,17 +45,19 @@ void DrawScrollingText(Canvas& canvas, const CellRect& cells, ControlRef view, b
     Canvas inside(CellRect{cells.top, cells.left, cells.height, cells.width - 1});
     inside.Text(cells.top + i, cells.left, DecodeUtf8(lines[line]), text);
   }
-  // The scroll bar: a track with a thumb as long as the share shown.
+  // The scroll bar: a track, with a thumb as long as the share shown when
+  // there is more than fits; the focus reverses the thumb, or the track when
+  // there is none.
   int rows = cells.height;
   int total = std::max<int>(static_cast<int>(lines.size()), rows);
-  int thumb = std::max(1, rows * rows / total);
-  int top = view->maximum <= 0 ? 0 : (rows - thumb) * view->value / view->maximum;
+  int thumb = view->maximum > 0 ? std::max(1, rows * rows / total) : 0;
+  int top = view->maximum > 0 ? (rows - thumb) * view->value / view->maximum : 0;
   int col = cells.Right() - 1;
   for (int i = 0; i < rows; ++i) {
     bool inThumb = i >= top && i < top + thumb;
-    if (inThumb && focused)
-      canvas.Put(cells.top + i, col, L' ', Style{A_REVERSE, 0});
+    if (focused && (inThumb || thumb == 0))
+      canvas.Put(cells.top + i, col, inThumb ? L' ' : L'\u2502', Style{A_REVERSE, 0});
     else
-      canvas.Put(cells.top + i, col, inThumb ? L'\u2592' : L'\u2502', Style{});
+      canvas.Put(cells.top + i, col, inThumb ? L'\u2592' : L'\u2502', Style{A_DIM, 0});
   }
 }

@@ -10,5 +10,5 @@
 // come, with the share done beside it.
 void DrawProgressBar(Canvas& canvas, const CellRect& cells, ControlRef view);
 // The toolbox's lines of the text from its first line shown, and a scroll
-// bar in the last column, whose thumb is reversed while it has the focus.
+// bar in the last column, reversed while the text has the focus.
 void DrawScrollingText(Canvas& canvas, const CellRect& cells, ControlRef view, bool focused);
