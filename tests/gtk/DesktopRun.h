@@ -123,10 +123,12 @@ struct DesktopResult {
 };
 
 // Runs the updater of the built bundle on `display` with the steps, with the
-// environment's TOOLBOX_ and locale settings replaced by `settings`.
+// environment's TOOLBOX_ and locale settings replaced by `settings`; or
+// another program with its arguments, when `program` names one.
 inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& scratch,
                                 const std::string& steps,
-                                std::map<std::string, std::string> settings = {}) {
+                                std::map<std::string, std::string> settings = {},
+                                std::vector<std::string> program = {}) {
   fs::path script = scratch / "steps", out = scratch / "shown", errors = scratch / "stderr";
   WriteFile(script, steps);
   fs::remove(out);
@@ -149,7 +151,8 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   environment["TOOLBOX_GTK_TEST_OUT"] = out.string();
   ApplySettings(environment, settings);
   DesktopResult result;
-  result.exitStatus = SpawnUpdater(UPDATE_TEST_BUNDLE, environment, errors);
+  if (program.empty()) program.push_back(Executable(UPDATE_TEST_BUNDLE).string());
+  result.exitStatus = SpawnProgram(program, environment, errors);
   result.lines = Lines(ReadFile(out));
   result.stderrText = ReadFile(errors);
   return result;
