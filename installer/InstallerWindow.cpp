@@ -85,9 +85,11 @@ void InstallerWindow::FillIn() {
   ShowPane(kIntroduction);
 }
 
+// Each pane's commands are taken on that pane only, whatever sends them.
 bool InstallerWindow::HandleCommand(const HICommandExtended& inCommand) {
   switch (inCommand.commandID) {
     case kCommandContinue:
+      if (mPane != kIntroduction) return false;
       if (mHasLicence) {
         ShowPane(kLicence);
       } else {
@@ -95,22 +97,22 @@ bool InstallerWindow::HandleCommand(const HICommandExtended& inCommand) {
       }
       return true;
     case kCommandGoBack:
-      if (mPane == kDestination && mHasLicence) {
-        ShowPane(kLicence);
-      } else {
-        ShowPane(kIntroduction);
-      }
+      if (mPane != kLicence && mPane != kDestination) return false;
+      ShowPane(mPane == kDestination && mHasLicence ? kLicence : kIntroduction);
       return true;
     case kCommandAgree:
+      if (mPane != kLicence) return false;
       ShowDestination();
       return true;
     case kCommandDisagree: {
+      if (mPane != kLicence) return false;
       std::string what, advice;
       DescribeStatus("licence-refused", &what, &advice);
       ShowSummary(InstallerText("Summary.NotInstalled"), what, advice);
       return true;
     }
     case kCommandInstall:
+      if (mPane != kDestination) return false;
       Install();
       return true;
     case kHICommandCancel:

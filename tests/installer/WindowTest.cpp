@@ -150,10 +150,12 @@ TEST_F(WindowTest, LicenceRefusedInstallsNothing) {
   SetUpWithLicence();
   Tree before = Snapshot(Game());
   Tree handOff = Snapshot(mHandOff);
-  // Return presses the licence pane's default button, Agree; the user
-  // walks to Disagree instead.
-  support::Run run =
-      InstallInWindow("press 'cont'\nkey BackTab\nlook\nkey Return\nlook\nkey Return\n");
+  // A pane's commands sent from elsewhere do not skip the licence. Return
+  // presses the licence pane's default button, Agree; the user walks to
+  // Disagree instead.
+  support::Run run = InstallInWindow(
+      "command 'agre'\ncommand 'inst'\npress 'cont'\nkey BackTab\nlook\nkey Return\nlook\n"
+      "key Return\n");
   EXPECT_EQ(run.exitStatus, 1) << run.Text();
   EXPECT_TRUE(Contains(run.lines, "look window \"Install Update\" focus \"Disagree\""))
       << run.Text();
