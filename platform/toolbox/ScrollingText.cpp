@@ -64,10 +64,6 @@ void WrapParagraph(std::string_view text, int columns, std::vector<std::string>&
   }
 }
 
-int ColumnsOf(ControlRef control) {
-  return std::max(1, (control->frame.right - control->frame.left) / kNominalCharacterWidth - 1);
-}
-
 void ScrollTo(ControlRef control, SInt32 value, OSStatus* status) {
   value = std::clamp(value, control->minimum, control->maximum);
   if (value == control->value) {
@@ -101,8 +97,12 @@ std::vector<std::string> WrapLines(const std::string& text, int columns) {
   return lines;
 }
 
+int ScrollingTextColumns(ControlRef control) {
+  return std::max(1, (control->frame.right - control->frame.left) / kNominalCharacterWidth - 1);
+}
+
 std::vector<std::string> ScrollingTextLines(ControlRef control) {
-  return WrapLines(control->text, ColumnsOf(control));
+  return WrapLines(control->text, ScrollingTextColumns(control));
 }
 
 int ScrollingTextPageLines(ControlRef control) {

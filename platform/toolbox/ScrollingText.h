@@ -19,6 +19,8 @@ inline constexpr int kNominalLineHeight = 20;
 // The text broken into lines that fit the view's width, less one column for
 // its scroll bar: at blanks where it can, and always at a newline.
 std::vector<std::string> ScrollingTextLines(ControlRef control);
+// The columns those lines are broken at.
+int ScrollingTextColumns(ControlRef control);
 // How many lines the view shows at once (at least one).
 int ScrollingTextPageLines(ControlRef control);
 // Brings the range up to date with the text: the value is the first line

@@ -2,6 +2,7 @@
 #include "backends/terminal/ControlViews.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "toolbox/ScrollingText.h"
@@ -37,21 +38,31 @@ void DrawProgressBar(Canvas& canvas, const CellRect& cells, ControlRef view) {
 
 void DrawScrollingText(Canvas& canvas, const CellRect& cells, ControlRef view, bool focused) {
   if (cells.width <= 1 || cells.height <= 0) return;
+  int rows = cells.height, columns = cells.width - 1;
+  // The toolbox's own lines where they fit; in a narrower layout the text is
+  // broken again at the columns there are, and shown from the same share.
   std::vector<std::string> lines = ScrollingTextLines(view);
+  int first = view->value, last = view->maximum;
+  if (columns < ScrollingTextColumns(view)) {
+    lines = WrapLines(view->text, columns);
+    last = std::max(0, static_cast<int>(lines.size()) - rows);
+    first = view->maximum <= 0
+                ? 0
+                : static_cast<int>(std::lround(double(view->value) * last / view->maximum));
+  }
   Style text{Dimmed(view), 0};
-  for (int i = 0; i < cells.height; ++i) {
-    size_t line = static_cast<size_t>(view->value) + i;
+  Canvas inside(CellRect{cells.top, cells.left, rows, columns});
+  for (int i = 0; i < rows; ++i) {
+    size_t line = static_cast<size_t>(first) + i;
     if (line >= lines.size()) break;
-    Canvas inside(CellRect{cells.top, cells.left, cells.height, cells.width - 1});
     inside.Text(cells.top + i, cells.left, DecodeUtf8(lines[line]), text);
   }
   // The scroll bar: a track, with a thumb as long as the share shown when
   // there is more than fits; the focus reverses the thumb, or the track when
   // there is none.
-  int rows = cells.height;
   int total = std::max<int>(static_cast<int>(lines.size()), rows);
-  int thumb = view->maximum > 0 ? std::max(1, rows * rows / total) : 0;
-  int top = view->maximum > 0 ? (rows - thumb) * view->value / view->maximum : 0;
+  int thumb = last > 0 ? std::max(1, rows * rows / total) : 0;
+  int top = last > 0 ? (rows - thumb) * first / last : 0;
   int col = cells.Right() - 1;
   for (int i = 0; i < rows; ++i) {
     bool inThumb = i >= top && i < top + thumb;
