@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "gtk/DesktopRun.h"
-#include "support/HandOffLock.h"
+#include "support/Launcher.h"
 
 namespace gtk_test {
 namespace {
@@ -19,6 +19,7 @@ const std::string kWindow = "window \"Install Update (US)\"";
 class InstallerWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    support::RequirePrivateWorld();  // the hand-off directory is the test's own there
     if (!fs::exists(INSTALLER_TEST_BUNDLE "/Contents/PlugIns/libgtkbackend.so"))
       GTEST_SKIP() << "the desktop front end was not built (no GTK 3)";
     std::string why;
@@ -49,7 +50,6 @@ class InstallerWindow : public ::testing::Test {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
-  support::HandOffLock mLock;
   VirtualDisplay mDisplay;
   ScratchDir mScratch;
   fs::path mGame;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <sstream>
 
-#include "support/HandOffLock.h"
 #include "terminal/TmuxSession.h"
 
 namespace terminal_test {
@@ -42,10 +41,6 @@ class TakeoverTest : public ::testing::Test {
     fs::create_directories(mGame.parent_path());
     fs::copy(kDemo / "Velmara-1.0.5/Velmara.app", mGame, fs::copy_options::recursive);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all("/tmp/KestrelInstaller", ignored);
-  }
 
   fs::path Scratch() const { return mSession.Scratch(); }
   bool Finished() const { return fs::exists(Scratch() / "finished"); }
@@ -57,7 +52,8 @@ class TakeoverTest : public ::testing::Test {
         "TOOLBOX_APPLICATIONS=" +
         Quote((Scratch() / "Applications").string()) +
         " XDG_DATA_HOME=" + Quote((Scratch() / "data").string()) +
-        " sh -c 'echo $$ > pid; exec \"$0\"' " + Quote(UPDATE_BUNDLE "/Contents/MacOS/Update") +
+        " " + kReadySetting + " sh -c 'echo $$ > pid; exec \"$0\"' " +
+        Quote(UPDATE_BUNDLE "/Contents/MacOS/Update") + ReadyRedirect(Scratch() / "ready") +
         "; echo $? > status; stty -a > modes; echo > finished)";
     mSession.SendText(command);
     mSession.SendKeys("Enter");
@@ -65,23 +61,33 @@ class TakeoverTest : public ::testing::Test {
     mUpdater = static_cast<pid_t>(std::stol(ReadFile(Scratch() / "pid")));
   }
 
-  // Waits for the text, then until `pid` sleeps reading its next key.
-  void WaitFor(const std::string& text, pid_t pid) {
+  // Waits for the updater's text, then until it waits for its next key.
+  void WaitForUpdater(const std::string& text) {
     ASSERT_TRUE(mSession.WaitForText(text)) << text << "\n" << mSession.Screen();
-    ASSERT_TRUE(WaitUntil([&] { return SleepsReading(pid); })) << text;
+    size_t count = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (count = ReadyCount(Scratch() / "ready")) > mReadySeen; }))
+        << text;
+    mReadySeen = count;
+  }
+  // The installer does not get the updater's ready descriptor. Its screens
+  // are drawn after it has put the terminal in its own modes, so a key sent
+  // once a pane's text shows waits in the terminal for it, and each key here
+  // is for the pane whose text was waited for.
+  void WaitForInstaller(const std::string& text) {
+    ASSERT_TRUE(mSession.WaitForText(text)) << text << "\n" << mSession.Screen();
   }
 
   TmuxSession mSession;
-  support::HandOffLock mLock;
+  size_t mReadySeen = 0;
   fs::path mGame;
   pid_t mUpdater = 0;
 };
 
 TEST_F(TakeoverTest, InstallerTakesTheTerminalOverAfterTheUpdater) {
   Launch();
-  WaitFor("[[ Locate Velmara ]]", mUpdater);
+  WaitForUpdater("[[ Locate Velmara ]]");
   mSession.SendKeys("Enter");
-  WaitFor("Choose your copy of Velmara.", mUpdater);
+  WaitForUpdater("Choose your copy of Velmara.");
   mSession.SendText(mGame.string());
   mSession.SendKeys("Enter");
 
@@ -89,20 +95,20 @@ TEST_F(TakeoverTest, InstallerTakesTheTerminalOverAfterTheUpdater) {
   ASSERT_TRUE(mSession.WaitForText("Install Update (US)")) << mSession.Screen();
   pid_t installer = 0;
   ASSERT_TRUE(WaitUntil([&] { return (installer = ChildOf(mUpdater)) != 0; }));
-  WaitFor("[[ Continue ]]", installer);
+  WaitForInstaller("[[ Continue ]]");
   std::string screen = mSession.Screen();
   EXPECT_EQ(screen.find("Velmara Update"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Welcome to the Velmara 1.0.6 update."), std::string::npos) << screen;
   EXPECT_FALSE(Finished()) << "the prompt came back while the installer runs";
 
   mSession.SendKeys("Enter");
-  WaitFor("[[ Agree ]]", installer);
+  WaitForInstaller("[[ Agree ]]");
   mSession.SendKeys("Enter");
-  WaitFor("[[ Install ]]", installer);
+  WaitForInstaller("[[ Install ]]");
   EXPECT_NE(mSession.Screen().find("The game is at version 1.0.5;"), std::string::npos)
       << mSession.Screen();
   mSession.SendKeys("Enter");
-  WaitFor("[[ Close ]]", installer);
+  WaitForInstaller("[[ Close ]]");
   EXPECT_NE(mSession.Screen().find("is now at version 1.0.6."), std::string::npos)
       << mSession.Screen();
   EXPECT_FALSE(Finished());
