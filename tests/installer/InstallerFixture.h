@@ -288,8 +288,8 @@ class InstallerTest : public ::testing::Test {
     environment["TOOLBOX_SCRIPT"] = scriptPath.string();
     environment["TOOLBOX_TRANSCRIPT"] = transcript.string();
     support::Run run;
-    run.exitStatus = support::SpawnProgram({kProgram, mPackage.string()}, environment,
-                                           mScratch / "window.err");
+    run.exitStatus =
+        support::SpawnProgram({kProgram, mPackage.string()}, environment, mScratch / "window.err");
     run.lines = support::Lines(support::ReadFile(transcript));
     run.stderrText = support::ReadFile(mScratch / "window.err");
     return run;

@@ -51,9 +51,9 @@ class TakeoverTest : public ::testing::Test {
         "(env -u DISPLAY -u WAYLAND_DISPLAY -u TOOLBOX_BACKEND LANG=C.UTF-8 "
         "TOOLBOX_APPLICATIONS=" +
         Quote((Scratch() / "Applications").string()) +
-        " XDG_DATA_HOME=" + Quote((Scratch() / "data").string()) +
-        " " + kReadySetting + " sh -c 'echo $$ > pid; exec \"$0\"' " +
-        Quote(UPDATE_BUNDLE "/Contents/MacOS/Update") + ReadyRedirect(Scratch() / "ready") +
+        " XDG_DATA_HOME=" + Quote((Scratch() / "data").string()) + " " + kReadySetting +
+        " sh -c 'echo $$ > pid; exec \"$0\"' " + Quote(UPDATE_BUNDLE "/Contents/MacOS/Update") +
+        ReadyRedirect(Scratch() / "ready") +
         "; echo $? > status; stty -a > modes; echo > finished)";
     mSession.SendText(command);
     mSession.SendKeys("Enter");
