@@ -121,9 +121,9 @@ TEST_F(DestinationTest, AReadOnlyVolumeIsRefusedUpFront) {
 }
 
 TEST_F(DestinationTest, ADiskThatFillsUpLeavesTheOldGameAsItWas) {
-  PackageSpec spec;
-  spec.files["Contents/Resources/GameData/levels/huge.dat"] = std::string(3 << 20, 'x');
-  SetUpScene(spec);
+  PackagePlan plan;
+  plan.files["Contents/Resources/GameData/levels/huge.dat"] = std::string(3 << 20, 'x');
+  SetUpScene(plan);
   Tree before = Snapshot(Game());
   Result run;
   Tree after = InstallOnSmallDisk("1m", false, &run);

@@ -87,7 +87,7 @@ inline Result RunProgram(const std::vector<std::string>& arguments,
 }
 
 // What a package declares and holds.
-struct PackageSpec {
+struct PackagePlan {
   std::string identifier = "com.example.test.pkg";
   std::string version = "1.0.6";
   std::string type = "APPL";
@@ -106,7 +106,7 @@ struct PackageSpec {
 };
 
 // What a game holds; the same conventions.
-struct GameSpec {
+struct GamePlan {
   std::string version = "1.0.5";
   std::string creator = kCreator;
   std::map<std::string, std::string> files = {
@@ -128,7 +128,7 @@ inline std::string GameInfoPlist(const std::string& version, const std::string& 
          "</string>\n<key>CFBundleVersion</key><string>" + version + "</string>\n</dict></plist>\n";
 }
 
-// Writes the files of a spec below root.
+// Writes the files of a plan below root.
 inline void WriteTree(const fs::path& root, const std::map<std::string, std::string>& files,
                       const std::string& infoPlist) {
   fs::create_directories(root);
@@ -177,26 +177,26 @@ class InstallerTest : public ::testing::Test {
     return mData / "Installer/Receipts" / (identifier + ".plist");
   }
 
-  fs::path MakeGame(const GameSpec& game = {}, const std::string& name = "Velmara.app") {
+  fs::path MakeGame(const GamePlan& game = {}, const std::string& name = "Velmara.app") {
     fs::path path = mApps / name;
     WriteTree(path, game.files, GameInfoPlist(game.version, game.creator));
     return path;
   }
 
   // The package's Info.plist; `extra` goes into its dictionary as it is.
-  std::string PackageInfo(const PackageSpec& spec, const std::string& extra = "") const {
+  std::string PackageInfo(const PackagePlan& plan, const std::string& extra = "") const {
     std::string resources, removed;
-    for (const std::string& name : spec.resources) resources += "<string>" + name + "</string>";
-    for (const std::string& path : spec.removed) removed += "<string>" + path + "</string>";
+    for (const std::string& name : plan.resources) resources += "<string>" + name + "</string>";
+    for (const std::string& path : plan.removed) removed += "<string>" + path + "</string>";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
            "<key>CFBundleIdentifier</key><string>" +
-           spec.identifier +
+           plan.identifier +
            "</string>\n"
            "<key>CFBundleShortVersionString</key><string>" +
-           spec.version +
+           plan.version +
            "</string>\n"
            "<key>CFBundleVersion</key><string>" +
-           spec.version +
+           plan.version +
            "</string>\n"
            "<key>InstallDestination</key><dict>"
            "<key>HandOffFolder</key><string>" +
@@ -212,10 +212,10 @@ class InstallerTest : public ::testing::Test {
            "</array></dict>\n"
            "<key>InstallRequirements</key><dict>"
            "<key>CFBundlePackageType</key><string>" +
-           spec.type +
+           plan.type +
            "</string>"
            "<key>CFBundleSignature</key><string>" +
-           spec.creator +
+           plan.creator +
            "</string>"
            "<key>Resources</key><array>" +
            resources +
@@ -224,12 +224,12 @@ class InstallerTest : public ::testing::Test {
            removed + "</array>\n" + extra + "</dict></plist>\n";
   }
 
-  // Makes the package: its Info.plist, then its payload from the spec's files.
-  void MakePackage(const PackageSpec& spec = {}) {
-    support::WriteFile(mPackage / "Contents/Info.plist", PackageInfo(spec));
+  // Makes the package: its Info.plist, then its payload from the plan's files.
+  void MakePackage(const PackagePlan& plan = {}) {
+    support::WriteFile(mPackage / "Contents/Info.plist", PackageInfo(plan));
     fs::path root = mScratch / "payload";
     fs::remove_all(root);
-    WriteTree(root, spec.files, GameInfoPlist(spec.version, spec.creator));
+    WriteTree(root, plan.files, GameInfoPlist(plan.version, plan.creator));
     std::string why;
     ASSERT_TRUE(WritePayload(root.string(), mPackage.string(), &why)) << why;
   }
@@ -247,16 +247,16 @@ class InstallerTest : public ::testing::Test {
   }
 
   // The usual scene: the game at 1.0.5, its package, the hand-off naming it.
-  void SetUpScene(const PackageSpec& spec = {}, const GameSpec& game = {}) {
+  void SetUpScene(const PackagePlan& plan = {}, const GamePlan& game = {}) {
     MakeGame(game);
-    MakePackage(spec);
+    MakePackage(plan);
     WriteHandOff(Game());
   }
 
   // What the game must be after the usual package is installed.
-  Tree Updated(const Tree& before, const PackageSpec& spec = {}) const {
+  Tree Updated(const Tree& before, const PackagePlan& plan = {}) const {
     Tree tree = before;
-    for (const std::string& path : spec.removed) tree.erase(path);
+    for (const std::string& path : plan.removed) tree.erase(path);
     fs::path root = mScratch / "payload";
     for (auto& [path, what] : Snapshot(root)) tree[path] = what;
     return tree;

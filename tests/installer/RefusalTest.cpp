@@ -223,9 +223,9 @@ const Refusal kRefusals[] = {
      [](InstallerTest& test, const fs::path& game, const fs::path&) {
        // A creator of this case's own: the other tests' installs must not
        // take this game's process for theirs.
-       PackageSpec spec;
-       spec.creator = "Runs";
-       support::WriteFile(test.mPackage / "Contents/Info.plist", test.PackageInfo(spec));
+       PackagePlan plan;
+       plan.creator = "Runs";
+       support::WriteFile(test.mPackage / "Contents/Info.plist", test.PackageInfo(plan));
        Replace(game / "Contents/Info.plist", GameInfoPlist("1.0.5", "Runs"));
        return std::static_pointer_cast<void>(std::make_shared<RunningGame>(game));
      },

@@ -31,8 +31,8 @@ const char* kTitle = "window \"Install Update\"";
 
 class WindowTest : public InstallerTest {
  protected:
-  void SetUpWithLicence(const PackageSpec& spec = {}) {
-    SetUpScene(spec);
+  void SetUpWithLicence(const PackagePlan& plan = {}) {
+    SetUpScene(plan);
     AddPackageText("Welcome.txt", "Welcome to the test update.\nIt has two lines.\n");
     AddPackageText("License.txt", "You may use it.\n");
   }
@@ -120,9 +120,9 @@ TEST_F(WindowTest, PackageWithoutLicenceHasNoLicenceStep) {
 
 TEST_F(WindowTest, CancelWhileWritingLeavesTheGameAsItWas) {
   // Enough data that the bar moves many times while it is written.
-  PackageSpec spec;
-  spec.files["Contents/Resources/GameData/world.dat"] = std::string(4 << 20, 'w');
-  SetUpWithLicence(spec);
+  PackagePlan plan;
+  plan.files["Contents/Resources/GameData/world.dat"] = std::string(4 << 20, 'w');
+  SetUpWithLicence(plan);
   Tree before = Snapshot(Game());
   std::string script = "press 'cont'\npress 'agre'\npress 'inst'\n";
   // The user watches the bar move for a while, then presses Cancel.
@@ -181,7 +181,7 @@ TEST_F(WindowTest, SummaryOfAFailureSaysWhatFailedAndWhatToDo) {
       // the install does.
       {"up to date",
        [](WindowTest& test) {
-         GameSpec game;
+         GamePlan game;
          game.version = "1.0.6";
          test.SetUpScene({}, game);
        },
