@@ -63,12 +63,18 @@ std::map<CGImageRef, std::map<std::pair<int, int>, Sampling>>& Cache() {
   return *cache;
 }
 
-// The image's pixels for a picture of `columns` by `halfRows` samples.
-// Every sample averages a block of them.
+// The image's pixels for a picture of `columns` by `halfRows` samples, at
+// the smallest of the importer's scales (1/2 to 1/8) that still gives every
+// sample a pixel of its own: a splash drawn in cells is a fraction of its
+// size, and a JPEG decoded straight at that fraction costs a fraction of the
+// work. Every sample averages a block of them.
 const UInt8* PixelsFor(CGImageRef image, int columns, int halfRows, size_t* width, size_t* height) {
-  *width = CGImageGetWidth(image);
-  *height = CGImageGetHeight(image);
-  return imaging::ImageRGBA(image);
+  size_t wide = CGImageGetWidth(image), high = CGImageGetHeight(image);
+  unsigned scale = 8;
+  while (scale > 1 && ((wide + scale - 1) / scale < static_cast<size_t>(columns) ||
+                       (high + scale - 1) / scale < static_cast<size_t>(halfRows)))
+    scale /= 2;
+  return imaging::ImageRGBAAtScale(image, scale, width, height);
 }
 
 // The average colour of a block of pixels, over black where transparent: of
