@@ -121,15 +121,25 @@ CellRect ScreenRect() {
 Canvas::Canvas(CellRect clip) : mClip(clip.Intersect(ScreenRect())) {}
 
 void Canvas::Put(int row, int col, wchar_t c, Style style) {
-  int width = CharWidth(c);
   if (!mClip.Contains(row, col)) return;
-  if (width == 2 && !mClip.Contains(row, col + 1)) c = L' ';
-  if (wcwidth(c) < 0 || (c >= 0x80 && !ScreenUtf8())) c = AsciiStandIn(c);
+  // Printable ASCII, most of what is drawn, takes one column everywhere.
+  if (c < 0x20 || c >= 0x7f) {
+    int width = wcwidth(c);
+    if (width == 2 && !mClip.Contains(row, col + 1)) c = L' ';
+    if (width < 0 || (c >= 0x80 && !ScreenUtf8())) c = AsciiStandIn(c);
+  }
   wchar_t text[2] = {c, L'\0'};
   cchar_t cell;
   int pair = style.pair;
   setcchar(&cell, text, style.attributes, 0, &pair);
   mvadd_wch(row, col, &cell);
+}
+
+void Canvas::PutCells(int row, int col, const cchar_t* cells, int count) {
+  if (row < mClip.top || row >= mClip.Bottom()) return;
+  int first = std::max(col, mClip.left), last = std::min(col + count, mClip.Right());
+  if (first >= last) return;
+  mvadd_wchnstr(row, first, cells + (first - col), last - first);
 }
 
 int Canvas::Text(int row, int col, const std::wstring& text, Style style) {

@@ -41,6 +41,8 @@ class Canvas {
   CellRect Clip() const { return mClip; }
 
   void Put(int row, int col, wchar_t c, Style style);
+  // Places `count` cells made ready (one column each) from `col` on.
+  void PutCells(int row, int col, const cchar_t* cells, int count);
   // Draws a line of text from `col`; answers the columns it took.
   int Text(int row, int col, const std::wstring& text, Style style);
   void Fill(const CellRect& rect, Style style);

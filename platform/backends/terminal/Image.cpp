@@ -11,15 +11,9 @@
 
 namespace {
 
-// One cell of a picture: a block character (or a blank) and its colours.
-struct PictureCell {
-  wchar_t glyph;
-  int pair;
-};
-
 // An image sampled at one size in cells.
 struct Sampling {
-  std::vector<PictureCell> cells;  // row after row
+  std::vector<cchar_t> cells;      // row after row, ready for the screen
   unsigned generation = 0;         // of the colour pairs
   bool drawn = false;
 };
@@ -30,7 +24,7 @@ constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L
 // colours of the cell before it where it can: as the upper half block over
 // the background or as the lower one, and a cell of one colour as a full
 // block or a blank; the terminal is sent colours only where they change.
-void PlaceRow(const int* upper, const int* lower, int columns, PictureCell* out) {
+void PlaceRow(const int* upper, const int* lower, int columns, cchar_t* out) {
   int foreground = -2, background = -2;  // none yet
   for (int col = 0; col < columns; ++col) {
     int top = upper[col], bottom = lower[col];
@@ -52,7 +46,9 @@ void PlaceRow(const int* upper, const int* lower, int columns, PictureCell* out)
       foreground = top;
       background = bottom;
     }
-    out[col] = {glyph, ColourPair(foreground, background)};
+    wchar_t text[2] = {glyph, L'\0'};
+    int pair = ColourPair(foreground, background);
+    setcchar(&out[col], text, A_NORMAL, 0, &pair);
   }
 }
 
@@ -145,12 +141,10 @@ void DrawImage(Canvas& canvas, const CellRect& picture, const CellRect& view, CG
     return;
   }
   const Sampling* sampling = Sample(image, picture.width, picture.height);
-  for (int row = 0; row < picture.height; ++row) {
-    for (int col = 0; col < picture.width; ++col) {
-      const PictureCell& cell = sampling->cells[static_cast<size_t>(row * picture.width + col)];
-      inside.Put(picture.top + row, picture.left + col, cell.glyph, Style{A_NORMAL, cell.pair});
-    }
-  }
+  for (int row = 0; row < picture.height; ++row)
+    inside.PutCells(picture.top + row, picture.left,
+                    sampling->cells.data() + static_cast<size_t>(row) * picture.width,
+                    picture.width);
 }
 
 void ForgetUndrawnImages() {

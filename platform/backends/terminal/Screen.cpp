@@ -10,8 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <utility>
+#include <cstdint>
+#include <unordered_map>
 
 #include "backends/terminal/Keys.h"
 #include "launch/TerminalHandOver.h"
@@ -23,7 +23,8 @@ SCREEN* gScreen = nullptr;
 bool gActive = false;
 ColourMode gColours = ColourMode::kNone;
 bool gUtf8 = false;
-std::map<std::pair<int, int>, int> gPairs;
+// The pairs made so far, by their two colours (foreground in the high half).
+std::unordered_map<uint64_t, int> gPairs;
 bool gPairsRefused = false;
 unsigned gPairGeneration = 0;
 
@@ -34,6 +35,9 @@ bool gHaveOriginalModes = false;
 volatile sig_atomic_t gRestoreArmed = 0;
 char gResetSequence[512];
 size_t gResetLength = 0;
+
+// Pairs enough for the pictures of a screen or two.
+constexpr int kReservedPairs = 511;
 
 const int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -138,6 +142,12 @@ void DecideColours() {
     gColours = ColourMode::kSixteen;
   else if (COLORS >= 8)
     gColours = ColourMode::kEight;
+  // ncurses keeps its pairs in a table that doubles as pairs are made,
+  // copying and re-indexing every pair each time: the table is made the size
+  // of a picture's pairs at once, by making its last pair first (it is made
+  // again when its turn comes).
+  if (gColours != ColourMode::kNone && COLOR_PAIRS > kReservedPairs)
+    init_extended_pair(kReservedPairs, -1, -1);
 }
 
 void PrepareResetSequence() {
@@ -240,7 +250,8 @@ bool ScreenUtf8() {
 
 int ColourPair(int foreground, int background) {
   if (gColours == ColourMode::kNone) return 0;
-  auto key = std::make_pair(foreground, background);
+  uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(foreground)) << 32 |
+                 static_cast<uint32_t>(background);
   auto found = gPairs.find(key);
   if (found != gPairs.end()) return found->second;
   int pair = static_cast<int>(gPairs.size()) + 1;
