@@ -13,8 +13,8 @@ namespace {
 
 // An image sampled at one size in cells.
 struct Sampling {
-  std::vector<cchar_t> cells;      // row after row, ready for the screen
-  unsigned generation = 0;         // of the colour pairs
+  std::vector<cchar_t> cells;  // row after row, ready for the screen
+  unsigned generation = 0;     // of the colour pairs
   bool drawn = false;
 };
 

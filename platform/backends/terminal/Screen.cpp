@@ -8,9 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <unordered_map>
 
 #include "backends/terminal/Keys.h"
