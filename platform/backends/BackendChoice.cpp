@@ -74,7 +74,10 @@ std::string PlugInsFolder() {
 bool StartModule(const std::string& name, std::string* why) {
   std::string folder = PlugInsFolder();
   std::string path = folder + "lib" + name + "backend.so";
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The module binds its own symbols as it loads (it is linked with -z now),
+  // so one that does not fit this program fails here and the next front end
+  // is tried; the libraries it brings in bind lazily, as a program's do.
+  void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (module == nullptr) {
     const char* error = dlerror();
     *why = "the " + name + " backend cannot be loaded (" + (error ? error : path) + "); " +
