@@ -82,5 +82,12 @@ void FrameBoxSetSize(GtkWidget* box, int width, int height) {
   if (self->width == width && self->height == height) return;
   self->width = width;
   self->height = height;
-  gtk_widget_queue_resize(box);
+  // The child's own request follows the frame (a frame label's width is it).
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(box));
+  gtk_widget_queue_resize(child != nullptr ? child : box);
+}
+
+int FrameBoxWidth(GtkWidget* widget) {
+  if (!G_TYPE_CHECK_INSTANCE_TYPE(widget, FrameBoxType())) return -1;
+  return Self(widget)->width;
 }

@@ -7,3 +7,5 @@
 
 GtkWidget* FrameBoxNew();
 void FrameBoxSetSize(GtkWidget* box, int width, int height);
+// The width a frame box gives its child, or -1 when WIDGET is not one.
+int FrameBoxWidth(GtkWidget* widget);

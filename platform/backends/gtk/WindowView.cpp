@@ -8,6 +8,7 @@
 #include "backends/gtk/AppIcon.h"
 #include "backends/gtk/ControlWidgets.h"
 #include "backends/gtk/FrameBox.h"
+#include "backends/gtk/FrameLabel.h"
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
 #include "imaging/CGImageObject.h"
@@ -177,7 +178,7 @@ GtkWidget* WindowView::MakeWidget(OpaqueControlRef* view, ViewWidget& shown) {
       return area;
     }
     case ViewKind::kStaticText: {
-      GtkWidget* label = gtk_label_new(nullptr);
+      GtkWidget* label = FrameLabelNew();
       gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
       gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
       gtk_label_set_xalign(GTK_LABEL(label), 0);
