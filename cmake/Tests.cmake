@@ -25,6 +25,13 @@ target_compile_options(write_faults PRIVATE -fno-sanitize=all)
 target_link_options(write_faults PRIVATE -fno-sanitize=all)
 target_link_libraries(write_faults PRIVATE ${CMAKE_DL_LIBS})
 
+# A front-end module that does not fit the program (tests/startup): linked as
+# the real modules are, so that loading it fails as theirs would.
+add_library(unfit_module MODULE ${CMAKE_SOURCE_DIR}/tests/support/UnfitModule.c)
+target_compile_options(unfit_module PRIVATE -fno-sanitize=all)
+target_link_options(unfit_module PRIVATE -fno-sanitize=all)
+update_module_link(unfit_module)
+
 file(GLOB TEST_AREAS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(area_dir ${TEST_AREAS})
   if(NOT IS_DIRECTORY ${area_dir} OR area_dir STREQUAL ${CMAKE_SOURCE_DIR}/tests/support)
@@ -43,10 +50,11 @@ foreach(area_dir ${TEST_AREAS})
     INSTALLER_BUNDLE="${CMAKE_BINARY_DIR}/Installer.app"
     UPDATE_BUILD_DIR="${CMAKE_BINARY_DIR}"
     UPDATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    WRITE_FAULTS_LIBRARY="$<TARGET_FILE:write_faults>")
+    WRITE_FAULTS_LIBRARY="$<TARGET_FILE:write_faults>"
+    UNFIT_MODULE="$<TARGET_FILE:unfit_module>")
   target_link_libraries(test_${area} PRIVATE updater_inprocess installer_engine toolbox_testing
                                              test_support GTest::gtest_main GTest::gmock)
-  add_dependencies(test_${area} update_bundle installer_bundle demo write_faults)
+  add_dependencies(test_${area} update_bundle installer_bundle demo write_faults unfit_module)
   # Every test program runs in a private world of its own (its own /tmp and
   # process list), made by the launcher that ctest starts it through; a test's
   # result cannot depend on what else runs on the machine, and tests never
