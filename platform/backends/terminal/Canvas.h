@@ -5,7 +5,8 @@
 #include <curses.h>
 
 #include <string>
-#include <vector>
+
+#include "backends/terminal/TextColumns.h"
 
 struct CellRect {
   int top = 0, left = 0, height = 0, width = 0;
@@ -21,18 +22,6 @@ struct Style {
   attr_t attributes = A_NORMAL;
   int pair = 0;
 };
-
-// The UTF-8 text as characters; a byte that does not decode becomes U+FFFD.
-std::wstring DecodeUtf8(const std::string& text);
-// Columns a character takes: 2 for wide ones, 0 for combining marks, 1 for
-// anything unprintable (drawn as '?').
-int CharWidth(wchar_t c);
-int TextWidth(const std::wstring& text);
-// Breaks a text into lines of at most `width` columns, at blanks where it can;
-// a newline always breaks.
-std::vector<std::wstring> WrapText(const std::wstring& text, int width);
-// The text cut to `width` columns, ending in an ellipsis when cut.
-std::wstring FitText(const std::wstring& text, int width);
 
 class Canvas {
  public:
