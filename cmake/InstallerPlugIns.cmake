@@ -14,13 +14,7 @@ endforeach()
 
 if(TARGET gtkbackend_testing)
   set(INSTALLER_TEST_APP ${CMAKE_BINARY_DIR}/testing/Installer.app)
-  add_custom_target(gtk_test_installer
-    COMMAND ${CMAKE_COMMAND} -E remove_directory ${INSTALLER_TEST_APP}
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${INSTALLER_APP} ${INSTALLER_TEST_APP}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:gtkbackend_testing>
-            ${INSTALLER_TEST_APP}/Contents/PlugIns/libgtkbackend.so
-    COMMENT "Assembling testing/Installer.app with the desktop test hooks")
-  add_dependencies(gtk_test_installer installer_bundle gtkbackend_testing)
+  update_hooked_bundle(gtk_test_installer ${INSTALLER_APP} ${INSTALLER_TEST_APP} installer_bundle)
   if(TARGET test_gtk)
     add_dependencies(test_gtk gtk_test_installer)
     target_compile_definitions(test_gtk PRIVATE INSTALLER_TEST_BUNDLE="${INSTALLER_TEST_APP}")

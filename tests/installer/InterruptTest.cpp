@@ -81,8 +81,8 @@ TEST_F(InterruptTest, ARecoveryThatIsItselfInterruptedIsTakenUpAgain) {
 TEST_F(InterruptTest, KilledInTheMiddleOfALargeFile) {
   const fs::path demo = UPDATE_BUILD_DIR "/demo";
   const fs::path built = UPDATE_BUNDLE "/Contents/Resources/Update (US).pkg/Contents";
-  // The demo's package with this test's hand-off folder; the game's creator
-  // is this test's, so that no other test's game process is taken for it.
+  // The demo's package with this test's hand-off folder, and the creator the
+  // fixture's games have.
   std::string info = support::ReadFile(built / "Info.plist");
   for (auto [from, to] :
        {std::pair<std::string, std::string>{"/tmp/KestrelInstaller", mHandOff.string()},
