@@ -307,8 +307,7 @@ class InstallRun {
     if (int error = CommitReceipt(mReceipt)) {
       // The old copy goes, the journal stays: the next run puts the receipt
       // in place.
-      AddNote(&mResult, "the receipt " + mReceipt + " could not be written (" +
-                            ErrorText(error) + "); the next run of the update writes it");
+      AddNote(&mResult, ReceiptNotWritten(mReceipt, error));
       RemoveTree(mWork, kStagingName);
       TestStopPoint("finished");
       return;

@@ -135,3 +135,8 @@ int CommitReceipt(const std::string& path) {
 void DiscardReceipt(const std::string& path) {
   if (!path.empty()) unlink((path + kPending).c_str());
 }
+
+std::string ReceiptNotWritten(const std::string& path, int error) {
+  return "the receipt " + path + " could not be written (" + ErrorText(error) +
+         "); the next run of the update writes it";
+}

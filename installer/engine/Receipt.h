@@ -28,3 +28,6 @@ bool PrepareReceipt(const std::string& path, const std::string& text, InstallRes
 // done when the receipt itself is.
 int CommitReceipt(const std::string& path);
 void DiscardReceipt(const std::string& path);
+// The note for a receipt that could not be put in place once the game was
+// replaced: its pending form stays, for the next run to put in place.
+std::string ReceiptNotWritten(const std::string& path, int error);

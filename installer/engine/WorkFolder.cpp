@@ -116,10 +116,19 @@ bool RecoverInterrupted(int folder, const Destination& destination, const std::s
     if (work >= 0) close(work);
   }
   // The game is the new one already: a receipt that cannot be written now
-  // is noted, and the install is finished all the same.
+  // is noted, and left for the next run with the journal; the old copy goes.
+  // (One that is not there at all cannot be written by any later run.)
   if (exchanged) {
-    if (int error = CommitReceipt(receipt)) {
-      AddNote(result, "the receipt " + receipt + " could not be written: " + ErrorText(error));
+    int error = CommitReceipt(receipt);
+    if (error != 0) AddNote(result, ReceiptNotWritten(receipt, error));
+    if (error != 0 && error != ENOENT) {
+      int work = openat(folder, workName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (work >= 0) {
+        RemoveTree(work, kStagingName);
+        close(work);
+      }
+      *recovery = Recovery::kFinished;
+      return true;
     }
   } else {
     DiscardReceipt(receipt);
