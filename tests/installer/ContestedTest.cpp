@@ -4,6 +4,8 @@
 // or nothing is.
 #include <sys/socket.h>
 
+#include <optional>
+
 #include "InstallerFixture.h"
 #include "support/BackgroundProcess.h"
 
@@ -17,7 +19,9 @@ constexpr const char* kBeforeTheExchange = "receipt-prepared";
 // test lets it go on.
 class PausedInstall {
  public:
-  PausedInstall(InstallerTest& test, const std::string& point)
+  // `asUser`: the words that run the installer as another user.
+  PausedInstall(InstallerTest& test, const std::string& point,
+                const std::vector<std::string>& asUser = {})
       : mPoint(point), mScratch(test.mScratch.Path()) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -27,8 +31,10 @@ class PausedInstall {
     mOurs = ends[0];
     fcntl(ends[1], F_SETFD, 0);  // the installer's end goes to it
     support::Command command;
-    command.program = kProgram;
-    command.arguments = {"-pkg", test.mPackage.string()};
+    std::vector<std::string> words = asUser;
+    words.insert(words.end(), {kProgram, "-pkg", test.mPackage.string()});
+    command.program = words[0];
+    command.arguments.assign(words.begin() + 1, words.end());
     command.environment = test.Environment(
         {{"INSTALLER_TEST_PAUSE_AT", point}, {"INSTALLER_TEST_PAUSE_FD", std::to_string(ends[1])}});
     command.output = mScratch / "run.out";
@@ -121,6 +127,54 @@ TEST_F(InstallerTest, AFolderSwappedForALinkBeforeTheExchangeChangesNothingElse)
                 .find("<string>" + updated.string() + "</string>"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(Receipt()));
+}
+
+// A folder that another user leaves inside the game between the checks and
+// the exchange (in a folder of the game that anyone may write in) cannot be
+// removed with the old copy: it is left, with a note naming it, out of the
+// way of every later install.
+TEST_F(InstallerTest, WhatAnotherUserLeftInTheOldCopyBlocksNoLaterInstall) {
+  constexpr uid_t kUser = 4242, kOther = 65534;
+  if (std::optional<std::string> why = support::CannotRunAs(kUser)) GTEST_SKIP() << *why;
+  SetUpScene();
+  fs::path saves = Game() / "Contents/Resources/Saves";
+  fs::create_directories(saves);
+  fs::create_directories(mData);
+  chmod(mScratch.Path().c_str(), 0755);
+  for (const fs::path& path : {mScratch / "Applications", mData, mHandOff}) {
+    lchown(path.c_str(), kUser, kUser);
+    for (const fs::path& inside : fs::recursive_directory_iterator(path))
+      lchown(inside.c_str(), kUser, kUser);
+  }
+  chmod(saves.c_str(), 0777);
+  const std::vector<std::string> asUser = {"setpriv", "--reuid=" + std::to_string(kUser),
+                                           "--regid=" + std::to_string(kUser), "--clear-groups",
+                                           "--"};
+  PausedInstall install(*this, kBeforeTheExchange, asUser);
+  std::string why;
+  ASSERT_TRUE(install.Paused(&why)) << why;
+  fs::path planted = saves / "planted";
+  support::WriteFile(planted / "file", "another user's\n");
+  for (const fs::path& path : {planted, planted / "file"}) lchown(path.c_str(), kOther, kOther);
+  Result first = install.Finish();
+  EXPECT_EQ(first.exitStatus, 0) << first.Text();
+  EXPECT_NE(first.err.find("Note: " + mApps.string() +
+                           "/.Velmara.app.left-1/tree/Contents/Resources/Saves/planted/file "
+                           "could not be removed: Permission denied."),
+            std::string::npos)
+      << first.Text();
+  EXPECT_FALSE(fs::exists(WorkFolder()));
+
+  PackagePlan later;
+  later.version = "1.0.7";
+  later.removed.clear();
+  MakePackage(later);
+  Result second = RunProgram(
+      {"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
+       "--clear-groups", "--", kProgram, "-pkg", mPackage.string()},
+      Environment(), mScratch.Path());
+  EXPECT_EQ(second.exitStatus, 0) << second.Text();
+  EXPECT_NE(second.out.find("is now at version 1.0.7."), std::string::npos) << second.Text();
 }
 
 }  // namespace
