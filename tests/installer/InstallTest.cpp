@@ -174,7 +174,7 @@ TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
        "$GAME/Contents/Resources/GameData/world.dat could not be read or written: the disk "
        "reported an error (Input/output error).\nThe game was not changed. Check the disk (the "
        "system log says more), then run the update again.\n"},
-      {"ulimit -n", "ulimit -n 24", {}, "could not be opened: too many files are open"},
+      {"ulimit -n", "ulimit -n 40", {}, "could not be opened: too many files are open"},
   };
   PackagePlan plan;
   plan.files["Contents/Resources/GameData/levels/big.dat"] = std::string(64 << 10, 'x');
