@@ -119,8 +119,7 @@ bool IsTrustedOwner(uid_t owner) {
   return overflowIsRoot && owner == overflow;
 }
 
-bool OpenDestination(Destination* destination, DestinationFolders* folders,
-                     InstallResult* result) {
+bool OpenDestination(Destination* destination, DestinationFolders* folders, InstallResult* result) {
   int fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return RefuseWithError(result, InstallStatus::kWriteFailed, "/", errno);
   bool ok = CheckFolder(fd, "/", result);

@@ -35,8 +35,7 @@ class DestinationFolders {
 // result set, when a folder is missing, a link, another user's or writable
 // by others, or the bundle is no folder; the destination's path is then the
 // one opened.
-bool OpenDestination(Destination* destination, DestinationFolders* folders,
-                     InstallResult* result);
+bool OpenDestination(Destination* destination, DestinationFolders* folders, InstallResult* result);
 
 // Sets the destination's path from where the folder open at `folder` is now
 // (the result's too); unchanged when the system cannot tell.

@@ -117,8 +117,7 @@ InstallStatus StatusForError(int error, InstallStatus otherwise) {
 bool RefuseWithError(InstallResult* result, InstallStatus otherwise, const std::string& subject,
                      int error) {
   InstallStatus status = StatusForError(error, otherwise);
-  return Refuse(result, status,
-                status == InstallStatus::kDiskFull ? result->destination : subject,
+  return Refuse(result, status, status == InstallStatus::kDiskFull ? result->destination : subject,
                 ErrorText(error));
 }
 

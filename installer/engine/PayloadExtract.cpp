@@ -89,7 +89,8 @@ bool ExtractPayload(const Package& package, int staging, InstallObserver* observ
     // Folders stay open to the unchanged files linked in beside the payload;
     // they get their modes once the staging copy is complete.
     if (listed->type == EntryType::kDirectory) archive_entry_set_perm(entry, 0700);
-    if (listed->type == EntryType::kFile) archive_entry_set_perm(entry, InstalledMode(listed->mode));
+    if (listed->type == EntryType::kFile)
+      archive_entry_set_perm(entry, InstalledMode(listed->mode));
     std::string shown = PercentEncode(listed->path);
     if (archive_write_header(disk, entry) != ARCHIVE_OK) {
       ok = DiskError(disk, shown, result);

@@ -63,10 +63,11 @@ bool CheckLinksStayInside(int staging, const Package& package, InstallResult* re
     if (entry.type != EntryType::kLink) continue;
     int error = Resolve(staging, entry.path, entry.target);
     if (error == 0 || error == ENOENT || error == ENOTDIR) continue;
-    std::string why = error == EXDEV  ? " is a link that leads out of the game"
+    std::string why = error == EXDEV   ? " is a link that leads out of the game"
                       : error == ELOOP ? " is a link that leads round in circles"
                                        : " cannot be followed: " + ErrorText(error);
-    return Refuse(result, InstallStatus::kPackageUnsafe, package.path, PercentEncode(entry.path) + why);
+    return Refuse(result, InstallStatus::kPackageUnsafe, package.path,
+                  PercentEncode(entry.path) + why);
   }
   return true;
 }

@@ -160,12 +160,11 @@ TEST_F(HandOffTest, FilesOfAnotherUserAreReplaced) {
     before[name] = status.st_ino;
   }
   ASSERT_EQ(HandOff(kPath), noErr);
-  const std::map<std::string, std::string> expected = {
-      {"_AppName.txt", "Velmara.app\n"},
-      {"_AppPath.txt", "/Applications/Velmara/\n"},
-      {"_AppParent.txt", "/Applications/\n"},
-      {"_AppInPackage.txt", "Velmara.app\n"},
-      {"_GameDataName.txt", "GameData\n"}};
+  const std::map<std::string, std::string> expected = {{"_AppName.txt", "Velmara.app\n"},
+                                                       {"_AppPath.txt", "/Applications/Velmara/\n"},
+                                                       {"_AppParent.txt", "/Applications/\n"},
+                                                       {"_AppInPackage.txt", "Velmara.app\n"},
+                                                       {"_GameDataName.txt", "GameData\n"}};
   EXPECT_EQ(HandOffFiles(), expected);
   for (const char* name : kFiles) {
     struct stat status;

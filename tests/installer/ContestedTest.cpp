@@ -117,9 +117,9 @@ TEST_F(InstallerTest, AFolderSwappedForALinkBeforeTheExchangeChangesNothingElse)
   Result run = install.Finish();
   EXPECT_EQ(run.exitStatus, 0) << run.Text();
   fs::path updated = moved / "Velmara.app";
-  EXPECT_NE(run.out.find("The update was installed: " + updated.string() +
-                         " is now at version 1.0.6.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("The update was installed: " + updated.string() + " is now at version 1.0.6.\n"),
+      std::string::npos)
       << run.out;
   EXPECT_EQ(Snapshot(updated), Updated(before)) << Describe(Snapshot(updated));
   EXPECT_EQ(Snapshot(elsewhere), others) << Describe(Snapshot(elsewhere));
@@ -169,10 +169,10 @@ TEST_F(InstallerTest, WhatAnotherUserLeftInTheOldCopyBlocksNoLaterInstall) {
   later.version = "1.0.7";
   later.removed.clear();
   MakePackage(later);
-  Result second = RunProgram(
-      {"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
-       "--clear-groups", "--", kProgram, "-pkg", mPackage.string()},
-      Environment(), mScratch.Path());
+  Result second =
+      RunProgram({"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
+                  "--clear-groups", "--", kProgram, "-pkg", mPackage.string()},
+                 Environment(), mScratch.Path());
   EXPECT_EQ(second.exitStatus, 0) << second.Text();
   EXPECT_NE(second.out.find("is now at version 1.0.7."), std::string::npos) << second.Text();
 }

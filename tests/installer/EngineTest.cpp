@@ -61,10 +61,18 @@ TEST(VersionTest, FieldByFieldWithNoLimitOnTheNumbers) {
   struct Case {
     std::string lower, higher;
   } ordered[] = {
-      {"1.0.6", "1.0.16"},   {"1.0.6", "1.0.6.1"},   {"1.0.5", " 1.0.7"},
-      {"1.0.6", "1.0.10"},   {"1.9", "1.10"},        {"99.15.15", "100"},
-      {"2.1b3", "2.1"},      {"2.1d9", "2.1a1"},     {"2.1a2", "2.1b1"},
-      {"2.1b9", "2.1fc1"},   {"2.1b2", "2.1b10"},    {"1.0.5", "1.0.6"},
+      {"1.0.6", "1.0.16"},
+      {"1.0.6", "1.0.6.1"},
+      {"1.0.5", " 1.0.7"},
+      {"1.0.6", "1.0.10"},
+      {"1.9", "1.10"},
+      {"99.15.15", "100"},
+      {"2.1b3", "2.1"},
+      {"2.1d9", "2.1a1"},
+      {"2.1a2", "2.1b1"},
+      {"2.1b9", "2.1fc1"},
+      {"2.1b2", "2.1b10"},
+      {"1.0.5", "1.0.6"},
       {"4294967296", "4294967297"},
   };
   for (const Case& each : ordered) {
@@ -83,8 +91,8 @@ TEST(VersionTest, FieldByFieldWithNoLimitOnTheNumbers) {
     EXPECT_EQ(CompareVersions(left, right), 0) << a << " = " << b;
   }
   Version version;
-  for (const char* unreadable : {"", " ", "one", "1..0", "1.0.", ".1", "1.0-beta", "1.0b", "1,0",
-                                 "v1.0", "1.0 1"}) {
+  for (const char* unreadable :
+       {"", " ", "one", "1..0", "1.0.", ".1", "1.0-beta", "1.0b", "1,0", "v1.0", "1.0 1"}) {
     EXPECT_FALSE(ParseVersion(unreadable, &version)) << '"' << unreadable << '"';
   }
 }

@@ -161,7 +161,9 @@ TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
     std::map<std::string, std::string> settings;
     std::string message;
   } cases[] = {
-      {"ulimit -f", "ulimit -f 8", {},
+      {"ulimit -f",
+       "ulimit -f 8",
+       {},
        "$GAME/Contents/Resources/GameData/levels/big.dat could not be written: it is larger than "
        "the file-size limit of this session (File too large).\nThe game was not changed. Lift the "
        "limit (ulimit -f unlimited), then run the update again.\n"},

@@ -121,9 +121,9 @@ TEST_F(InterruptTest, AReceiptThatCannotBeWrittenAfterTheExchangeIsWrittenByTheN
 TEST_F(InterruptTest, TheShippedInstallerHasNoTestStops) {
   SetUpScene();
   Tree after = Updated(Snapshot(Game()));
-  Result run = RunProgram({kShippedProgram, "-pkg", mPackage.string()},
-                          Environment({{"INSTALLER_TEST_STOP_AT", "work-folder-made"}}),
-                          mScratch.Path());
+  Result run =
+      RunProgram({kShippedProgram, "-pkg", mPackage.string()},
+                 Environment({{"INSTALLER_TEST_STOP_AT", "work-folder-made"}}), mScratch.Path());
   EXPECT_EQ(run.exitStatus, 0) << run.Text();
   EXPECT_EQ(Snapshot(Game()), after);
   EXPECT_EQ(support::ReadFile(kShippedProgram).find("INSTALLER_TEST_STOP_AT"), std::string::npos);
