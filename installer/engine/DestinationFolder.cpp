@@ -22,14 +22,15 @@ std::string DescriptorPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Whether uid 0 has no place in this process's user namespace: inside one
-// made by an ordinary user, as the tests' private worlds are, root's folders
-// ("/" among them) show as the overflow ID, as does any user from outside.
+// Whether the system's root has no place in this process's user namespace:
+// inside one made by an ordinary user, as the tests' private worlds are,
+// root's folders ("/" among them) show as the overflow ID, as does any user
+// from outside.
 bool RootIsUnmapped() {
   std::ifstream map("/proc/self/uid_map");
   unsigned long long inside, outside, count;
   while (map >> inside >> outside >> count) {
-    if (inside == 0) return false;
+    if (outside == 0 && count > 0) return false;
   }
   return true;
 }

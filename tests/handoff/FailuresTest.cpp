@@ -154,7 +154,8 @@ TEST_F(HandOffTest, FilesOfAnotherUserAreReplaced) {
     fs::path path = kDirectory / name;
     support::WriteFile(path, "another user's line\n");
     chmod(path.c_str(), 0666);
-    if (lchown(path.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file away";
+    if (geteuid() != 0 || lchown(path.c_str(), 65534, 65534) != 0)
+      GTEST_SKIP() << "a file cannot be given to another user here (needs root)";
     struct stat status;
     lstat(path.c_str(), &status);
     before[name] = status.st_ino;
