@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "FileAccess.h"
