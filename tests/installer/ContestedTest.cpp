@@ -92,7 +92,7 @@ TEST_F(InstallerTest, TheGameStartedJustBeforeTheExchangeStopsTheInstall) {
             "The game is running.\nNothing was changed. Quit the game, then run the update "
             "again.\n");
   EXPECT_EQ(Snapshot(mApps), before) << Describe(Snapshot(mApps));
-  EXPECT_FALSE(fs::exists(mData / "Installer/Receipts" / Receipt().filename()));
+  EXPECT_TRUE(fs::is_empty(mData / "Installer/Receipts")) << "a receipt, or a pending one";
 }
 
 // The folder that holds the game moved away, and in its place a link to a
