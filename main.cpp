@@ -594,14 +594,29 @@ static int OpenHandOffDirectory() {
 }
 
 // Opens one hand-off file for writing and empties it; -1 when the name is a
-// link, a FIFO, a device, a folder, or a second name of some other file.
+// link, a FIFO, a device, a folder, or a second name of some other file. A
+// file that another user owns is not written into: it is replaced by one of
+// this user's own (the installer trusts no other user's), made anew without
+// following a link.
 static int OpenHandOffFile(int directory, const char* name) {
   int file =
       openat(directory, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (file < 0) return -1;
   struct stat status;
+  bool replace = file >= 0 ? fstat(file, &status) == 0 && status.st_uid != geteuid()
+                           : errno == EACCES &&
+                                 fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                 S_ISREG(status.st_mode) && status.st_uid != geteuid();
+  if (replace) {
+    if (file >= 0) close(file);
+    file = -1;
+    if (unlinkat(directory, name, 0) == 0) {
+      file = openat(directory, name,
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    }
+  }
+  if (file < 0) return -1;
   if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
-      (status.st_size != 0 && ftruncate(file, 0) != 0)) {
+      status.st_uid != geteuid() || (status.st_size != 0 && ftruncate(file, 0) != 0)) {
     close(file);
     return -1;
   }

@@ -7,23 +7,39 @@ find_package(Threads REQUIRED)
 set(INSTALLER_APP ${CMAKE_BINARY_DIR}/Installer.app)
 
 file(GLOB INSTALLER_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/engine/*.cpp)
-add_library(installer_engine STATIC ${INSTALLER_ENGINE_SOURCES})
-target_include_directories(installer_engine PUBLIC ${CMAKE_SOURCE_DIR}/installer/engine)
-target_compile_options(installer_engine PRIVATE ${UPDATE_WARNINGS})
-target_link_libraries(installer_engine PUBLIC toolbox LibArchive::LibArchive OpenSSL::Crypto
+list(REMOVE_ITEM INSTALLER_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/installer/engine/TestStop.cpp)
+add_library(installer_engine_objects OBJECT ${INSTALLER_ENGINE_SOURCES})
+target_include_directories(installer_engine_objects PUBLIC ${CMAKE_SOURCE_DIR}/installer/engine)
+target_compile_options(installer_engine_objects PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(installer_engine_objects PUBLIC toolbox LibArchive::LibArchive OpenSSL::Crypto
                       Threads::Threads)
+# The engine, and the same with its test stops (TestStop.h), which only the
+# testing copy of the installer has.
+foreach(engine installer_engine installer_engine_testing)
+  add_library(${engine} STATIC ${CMAKE_SOURCE_DIR}/installer/engine/TestStop.cpp)
+  target_compile_options(${engine} PRIVATE ${UPDATE_WARNINGS})
+  target_link_libraries(${engine} PUBLIC installer_engine_objects)
+endforeach()
+target_compile_definitions(installer_engine_testing PRIVATE INSTALLER_TEST_STOPS=1)
 
 file(GLOB INSTALLER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/*.cpp)
-add_executable(Installer ${INSTALLER_SOURCES} ${SANITIZER_SOURCES})
-target_compile_options(Installer PRIVATE ${UPDATE_WARNINGS})
-target_link_libraries(Installer PRIVATE installer_engine hiframework)
-# As in the updater: the whole toolbox, exported to the front-end modules in
-# Contents/PlugIns/ (InstallerPlugIns.cmake), which call back into it. The
-# front end starts only when the window's form asks for one.
-target_link_options(Installer PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:toolbox>"
-                    "LINKER:--no-whole-archive")
-set_target_properties(Installer PROPERTIES ENABLE_EXPORTS ON
-                      RUNTIME_OUTPUT_DIRECTORY ${INSTALLER_APP}/Contents/MacOS)
+# The installer's program `target` on the engine `engine`, written to `folder`.
+function(installer_program target engine folder)
+  add_executable(${target} ${INSTALLER_SOURCES} ${SANITIZER_SOURCES})
+  target_compile_options(${target} PRIVATE ${UPDATE_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${engine} hiframework)
+  # As in the updater: the whole toolbox, exported to the front-end modules in
+  # Contents/PlugIns/ (InstallerPlugIns.cmake), which call back into it. The
+  # front end starts only when the window's form asks for one.
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:toolbox>"
+                      "LINKER:--no-whole-archive")
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON OUTPUT_NAME Installer
+                        RUNTIME_OUTPUT_DIRECTORY ${folder})
+endfunction()
+installer_program(Installer installer_engine ${INSTALLER_APP}/Contents/MacOS)
+# The testing copy's program; InstallerPlugIns.cmake puts it into
+# testing/Installer.app.
+installer_program(InstallerTesting installer_engine_testing ${CMAKE_BINARY_DIR}/testing/programs)
 
 file(GLOB_RECURSE INSTALLER_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/bundle/*
      ${CMAKE_SOURCE_DIR}/platform/resources/*)

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "FileAccess.h"
 #include "RunningGame.h"
+#include "Version.h"
 
 namespace {
 
@@ -48,14 +50,37 @@ bool CheckKind(const Package& package, const Destination& destination, CFBundleR
   return true;
 }
 
-bool CheckContents(const Package& package, const Destination& destination, CFBundleRef bundle,
-                   InstallResult* result) {
-  const InstallRequirements& wanted = package.requirements;
-  if (CFBundleGetVersionNumber(bundle) >= wanted.packedVersionBelow) {
+// The text of an Info.plist key as the file has it (not as InfoPlist.strings
+// translates it); null when it has none.
+const char* InfoText(CFBundleRef bundle, CFStringRef key) {
+  CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
+  CFTypeRef value = info == nullptr ? nullptr : CFDictionaryGetValue(info, key);
+  if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return nullptr;
+  return CFStringGetCStringPtr(static_cast<CFStringRef>(value), kCFStringEncodingUTF8);
+}
+
+// Below the package's version, field by field.
+bool CheckVersion(const Package& package, const Destination& destination, CFBundleRef bundle,
+                  InstallResult* result) {
+  const char* text = InfoText(bundle, CFSTR("CFBundleVersion"));
+  Version game, brings;
+  if (text == nullptr || !ParseVersion(text, &game)) {
+    return Refuse(result, InstallStatus::kDestinationVersionUnknown, destination.path,
+                  text == nullptr ? "its Info.plist names no CFBundleVersion"
+                                  : "its CFBundleVersion is \"" + std::string(text) + "\"");
+  }
+  if (!ParseVersion(package.requirements.versionBelow, &brings) ||
+      CompareVersions(game, brings) >= 0) {
     return Refuse(result, InstallStatus::kDestinationUpToDate, destination.path,
                   VersionText(bundle));
   }
-  for (const std::string& name : wanted.resources) {
+  return true;
+}
+
+bool CheckContents(const Package& package, const Destination& destination, CFBundleRef bundle,
+                   InstallResult* result) {
+  if (!CheckVersion(package, destination, bundle, result)) return false;
+  for (const std::string& name : package.requirements.resources) {
     CFStringRef resource =
         CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8);
     CFURLRef url =
@@ -70,13 +95,13 @@ bool CheckContents(const Package& package, const Destination& destination, CFBun
   return true;
 }
 
-// The game's bundle, checked with `check`.
+// The game's bundle, read through its descriptor, checked with `check`.
 template <class Check>
-bool WithBundle(const Destination& destination, InstallResult* result, Check check) {
-  CFBundleRef bundle = CreateBundleAtPath(destination.path);
+bool WithBundle(int game, const std::string& shown, InstallResult* result, Check check) {
+  CFBundleRef bundle = CreateBundleAtDescriptor(game);
   if (bundle == nullptr) {
     if (result != nullptr)
-      Refuse(result, InstallStatus::kDestinationWrongApp, destination.path, "it is no bundle");
+      Refuse(result, InstallStatus::kDestinationWrongApp, shown, "it is no bundle");
     return false;
   }
   bool ok = check(bundle);
@@ -84,60 +109,45 @@ bool WithBundle(const Destination& destination, InstallResult* result, Check che
   return ok;
 }
 
-bool CheckWritable(const Destination& destination, int folder, InstallResult* result) {
-  struct stat status;
-  if (faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    int error = errno;
-    if (error == EROFS) {
+// The folder that holds the game, and the game's own folder (moving it
+// rewrites its ".."), must be writable.
+bool CheckWritable(const Destination& destination, const DestinationFolders& folders,
+                   InstallResult* result) {
+  const std::pair<int, const std::string*> places[] = {{folders.folder, &destination.folder},
+                                                       {folders.game, &destination.path}};
+  for (const auto& [fd, shown] : places) {
+    if (faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0) continue;
+    if (errno == EROFS) {
       return Refuse(result, InstallStatus::kDestinationReadOnly, destination.folder, "");
     }
-    std::string owner = fstat(folder, &status) == 0 ? OwnerName(status.st_uid) : "?";
-    return Refuse(result, InstallStatus::kDestinationNotWritable, destination.folder, owner);
-  }
-  // Moving the bundle's folder rewrites its "..": it must be writable too.
-  if (faccessat(folder, destination.name.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    std::string owner = fstatat(folder, destination.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
-                            ? OwnerName(status.st_uid)
-                            : "?";
-    return Refuse(result, InstallStatus::kDestinationNotWritable, destination.path, owner);
+    struct stat status;
+    std::string owner = fstat(fd, &status) == 0 ? OwnerName(status.st_uid) : "?";
+    return Refuse(result, InstallStatus::kDestinationNotWritable, *shown, owner);
   }
   return true;
 }
 
 }  // namespace
 
-bool CheckIdentity(const Package& package, const Destination& destination, int folder,
-                   InstallResult* result) {
-  struct stat status;
-  if (fstatat(folder, destination.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) {
-      return Refuse(result, InstallStatus::kDestinationMissing, destination.path, "");
-    }
-    return Refuse(result, InstallStatus::kDestinationWrongApp, destination.path, ErrorText(errno));
-  }
-  if (S_ISLNK(status.st_mode)) {
-    return Refuse(result, InstallStatus::kDestinationIsLink, destination.path, "");
-  }
-  if (!S_ISDIR(status.st_mode)) {
-    return Refuse(result, InstallStatus::kDestinationWrongApp, destination.path, "it is no folder");
-  }
-  return WithBundle(destination, result, [&](CFBundleRef bundle) {
+bool CheckIdentity(const Package& package, const Destination& destination,
+                   const DestinationFolders& folders, InstallResult* result) {
+  return WithBundle(folders.game, destination.path, result, [&](CFBundleRef bundle) {
     return CheckKind(package, destination, bundle, result);
   });
 }
 
-bool CheckDestination(const Package& package, const Destination& destination, int folder,
-                      InstallResult* result) {
-  return WithBundle(destination, result,
+bool CheckDestination(const Package& package, const Destination& destination,
+                      const DestinationFolders& folders, InstallResult* result) {
+  return WithBundle(folders.game, destination.path, result,
                     [&](CFBundleRef bundle) {
                       return CheckContents(package, destination, bundle, result);
                     }) &&
-         CheckWritable(destination, folder, result) && CheckNotRunning(package, result);
+         CheckWritable(destination, folders, result) && CheckNotRunning(package, result);
 }
 
-std::string GameVersionText(const Destination& destination) {
+std::string GameVersionText(int game) {
   std::string text = "?";
-  WithBundle(destination, nullptr, [&](CFBundleRef bundle) {
+  WithBundle(game, "", nullptr, [&](CFBundleRef bundle) {
     text = VersionText(bundle);
     return true;
   });

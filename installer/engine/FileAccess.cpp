@@ -11,12 +11,14 @@
 #include <vector>
 
 int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::string* bytes,
-                    nlink_t maxLinks) {
+                    nlink_t maxLinks, uid_t* owner) {
   int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno == ELOOP ? EINVAL : errno;
   struct stat status;
   int error = 0;
-  if (fstat(fd, &status) != 0) {
+  bool seen = fstat(fd, &status) == 0;
+  if (seen && owner != nullptr) *owner = status.st_uid;
+  if (!seen) {
     error = errno;
   } else if (!S_ISREG(status.st_mode)) {
     error = EINVAL;

@@ -11,9 +11,10 @@
 // bytes, opened non-blocking without following a link; refused when it is
 // no regular file, has more than maxLinks names, or holds more than maxBytes.
 // Answers 0 or an errno value (EFBIG when too large, EMLINK for the links,
-// EINVAL for anything that is not a regular file).
+// EINVAL for anything that is not a regular file). `owner`, when given, is
+// set to the file's owner once it is open.
 int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::string* bytes,
-                    nlink_t maxLinks = ~nlink_t{0});
+                    nlink_t maxLinks = ~nlink_t{0}, uid_t* owner = nullptr);
 
 // Writes bytes to `name` in `dir` through a temporary name and a rename,
 // after flushing them to disk: the file is either whole or not there.

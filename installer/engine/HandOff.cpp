@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "DestinationFolder.h"
 #include "FileAccess.h"
 #include "PayloadPath.h"
 
@@ -20,7 +21,8 @@ bool ReadLine(int folder, const HandOffDeclaration& handOff, const std::string& 
               std::string* line, InstallResult* result) {
   std::string path = handOff.folder + "/" + name;
   std::string bytes;
-  int error = ReadRegularFile(folder, name, kHandOffMaxBytes, &bytes, 1);
+  uid_t owner = 0;
+  int error = ReadRegularFile(folder, name, kHandOffMaxBytes, &bytes, 1, &owner);
   switch (error) {
     case 0:
       break;
@@ -36,6 +38,11 @@ bool ReadLine(int folder, const HandOffDeclaration& handOff, const std::string& 
       return Refuse(result, InstallStatus::kHandOffUntrusted, path, "it is far too long");
     default:
       return Refuse(result, InstallStatus::kHandOffUntrusted, path, ErrorText(error));
+  }
+  // The folder is anyone's to write in: only the user's own files (or
+  // root's) are the updater's.
+  if (!IsTrustedOwner(owner)) {
+    return Refuse(result, InstallStatus::kHandOffOtherUser, path, OwnerName(owner));
   }
   if (bytes.size() < 2 || bytes.back() != '\n') {
     return Refuse(result, InstallStatus::kHandOffUntrusted, path, "it holds no line");

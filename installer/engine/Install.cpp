@@ -2,6 +2,7 @@
 #include "Install.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,10 +16,12 @@
 #include <vector>
 
 #include "DestinationCheck.h"
+#include "DestinationFolder.h"
 #include "FileAccess.h"
 #include "HandOff.h"
 #include "Package.h"
 #include "PayloadExtract.h"
+#include "PayloadLinks.h"
 #include "PayloadPath.h"
 #include "Receipt.h"
 #include "StagingTree.h"
@@ -52,10 +55,10 @@ class InstallRun {
       : mPackagePath(packagePath), mObserver(observer) {}
   ~InstallRun() {
     if (mWorkMade && !mExchanged) {
-      RemoveWorkFolder(mFolder, mDestination.name);
+      RemoveWorkFolder(mFolders.folder, mDestination);
       if (!mReceipt.empty()) DiscardReceipt(mReceipt);
     }
-    for (int fd : {mStaging, mWork, mFolder}) {
+    for (int fd : {mStaging, mWork}) {
       if (fd >= 0) close(fd);
     }
   }
@@ -65,14 +68,14 @@ class InstallRun {
     if (ok) mResult.version = mPackage.version;
     ok = ok && Step(InstallStep::kFindDestination) &&
          ReadHandOff(mPackage.handOff, &mDestination, &mResult) && OpenFolder() &&
-         CheckIdentity(mPackage, mDestination, mFolder, &mResult);
+         CheckIdentity(mPackage, mDestination, mFolders, &mResult);
     ok = ok && Step(InstallStep::kRecover) && Recover();
     if (ok && mRecovery == Recovery::kFinished) {
       mResult.status = InstallStatus::kFinishedInterrupted;
       return mResult;
     }
     ok = ok && Step(InstallStep::kCheckDestination) &&
-         CheckDestination(mPackage, mDestination, mFolder, &mResult);
+         CheckDestination(mPackage, mDestination, mFolders, &mResult);
     ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && ProbeExchange() && MakeStaging();
     ok = ok && Step(InstallStep::kWrite) && Write();
     ok = ok && Step(InstallStep::kVerify) && Verify() && Receipt();
@@ -100,33 +103,14 @@ class InstallRun {
   }
 
   bool Fail(InstallStatus status, const std::string& subject, int error) {
-    mResult.status = status;
-    mResult.subject = subject;
-    mResult.detail = ErrorText(error);
-    if (error == ENOSPC || error == EDQUOT) {
-      mResult.status = InstallStatus::kDiskFull;
-      mResult.subject = mDestination.path;
-    }
-    return false;
+    return RefuseWithError(&mResult, status, subject, error);
   }
 
   bool OpenFolder() {
-    mFolder = open(mDestination.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (mFolder < 0) {
-      int error = errno;
-      struct stat status;
-      if (error == ENOENT || error == ENOTDIR) {
-        return Refuse(&mResult, InstallStatus::kDestinationMissing, mDestination.path, "");
-      }
-      if (error == EACCES && stat(mDestination.folder.c_str(), &status) == 0) {
-        return Refuse(&mResult, InstallStatus::kDestinationNotWritable, mDestination.folder,
-                      OwnerName(status.st_uid));
-      }
-      return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
-    }
+    if (!OpenDestination(&mDestination, &mFolders, &mResult)) return false;
     // One install at a time in a folder: a second one would meet the
     // first's work folder half made.
-    if (flock(mFolder, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(mFolders.folder, LOCK_EX | LOCK_NB) != 0) {
       mResult.status = InstallStatus::kDestinationBusy;
       mResult.subject = mDestination.path;
       return false;
@@ -135,16 +119,16 @@ class InstallRun {
   }
 
   bool Recover() {
-    mReceipt = ReceiptPath(mPackage.identifier);
-    return RecoverInterrupted(mFolder, mDestination.name, mReceipt, &mRecovery, &mResult);
+    mReceipt = ReceiptPath(mPackage.identifier, mDestination.path);
+    return RecoverInterrupted(mFolders.folder, mDestination, mReceipt, &mRecovery, &mResult);
   }
 
   bool MakeWorkFolder() {
     std::string name = WorkFolderName(mDestination.name);
-    if (mkdirat(mFolder, name.c_str(), 0700) != 0)
+    if (mkdirat(mFolders.folder, name.c_str(), 0700) != 0)
       return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
     mWorkMade = true;
-    mWork = openat(mFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    mWork = openat(mFolders.folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (mWork < 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
     TestStopPoint("work-folder-made");
     return true;
@@ -190,9 +174,7 @@ class InstallRun {
   // The payload is written while the unchanged files are linked in beside
   // it, on a second thread; each stops when the other fails.
   bool Write() {
-    int game =
-        openat(mFolder, mDestination.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (game < 0) return Fail(InstallStatus::kWriteFailed, mDestination.path, errno);
+    int game = mFolders.game;
     std::atomic<bool> stopLinking(false), linkFailed(false);
     InstallResult linking = mResult;
     bool linked = false;
@@ -211,7 +193,6 @@ class InstallRun {
     bool written = ExtractPayload(mPackage, mStaging, &watching, &mResult, TestStopPoint);
     stopLinking = !written;
     if (worker.joinable()) worker.join();
-    close(game);
     if (!linked && linking.status != InstallStatus::kCancelled) {
       mResult = linking;
       return false;
@@ -219,7 +200,9 @@ class InstallRun {
     if (!written) return false;
     // The payload's folders are the staging copy's too, with the bill's modes.
     for (const BomEntry& entry : mPackage.bom.Entries()) {
-      if (entry.type == EntryType::kDirectory) mModes.push_back({entry.path, entry.mode});
+      if (entry.type == EntryType::kDirectory) {
+        mModes.push_back({entry.path, InstalledMode(entry.mode)});
+      }
     }
     TestStopPoint("written");
     return true;
@@ -228,17 +211,22 @@ class InstallRun {
   // Every entry of the bill is in the staging copy as the bill says; the
   // files' digests were checked as they were written.
   bool Verify() {
-    if (!FixFolderModes(mStaging, mModes, &mResult)) return false;
+    if (!FixFolderModes(mStaging, mModes, &mResult) ||
+        !CheckLinksStayInside(mStaging, mPackage, &mResult)) {
+      return false;
+    }
     for (const BomEntry& entry : mPackage.bom.Entries()) {
       struct stat status;
       bool matches = fstatat(mStaging, entry.path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
       if (matches) {
         switch (entry.type) {
           case EntryType::kDirectory:
-            matches = S_ISDIR(status.st_mode) && (status.st_mode & 07777) == entry.mode;
+            matches =
+                S_ISDIR(status.st_mode) && (status.st_mode & 07777) == InstalledMode(entry.mode);
             break;
           case EntryType::kFile:
-            matches = S_ISREG(status.st_mode) && (status.st_mode & 07777) == entry.mode &&
+            matches = S_ISREG(status.st_mode) &&
+                      (status.st_mode & 07777) == InstalledMode(entry.mode) &&
                       static_cast<uint64_t>(status.st_size) == entry.size && status.st_nlink == 1;
             break;
           case EntryType::kLink: {
@@ -269,34 +257,64 @@ class InstallRun {
   }
 
   bool Replace() {
-    // The last moment to stop: the game must still be closed, and what is
-    // written must be on the disk before it becomes the game.
-    if (Cancelled() || !CheckNotRunning(mPackage, &mResult)) return false;
+    // The last moment to stop: the game must still be closed and still be
+    // the one checked, and what is written must be on the disk before it
+    // becomes the game.
+    if (Cancelled() || !CheckNotRunning(mPackage, &mResult) || !StillTheGame() ||
+        !FollowReceipt()) {
+      return false;
+    }
     if (syncfs(mStaging) != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
     TestStopPoint("synced");
-    if (renameat2(mFolder, mDestination.name.c_str(), mWork, kStagingName, RENAME_EXCHANGE) != 0) {
+    if (renameat2(mFolders.folder, mDestination.name.c_str(), mWork, kStagingName,
+                  RENAME_EXCHANGE) != 0) {
       return Fail(InstallStatus::kWriteFailed, mDestination.path, errno);
     }
     mExchanged = true;
-    fsync(mFolder);
+    fsync(mFolders.folder);
     fsync(mWork);
     TestStopPoint("exchanged");
     return true;
   }
 
-  // The game is new from here on: what goes wrong now is left for the next
-  // run's recovery and does not undo the install.
+  // The game's name in its folder still names the bundle that was checked
+  // (which the user, or root, alone could have changed).
+  bool StillTheGame() {
+    struct stat named, checked;
+    if (fstatat(mFolders.folder, mDestination.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        fstat(mFolders.game, &checked) == 0 && named.st_dev == checked.st_dev &&
+        named.st_ino == checked.st_ino) {
+      return true;
+    }
+    return Refuse(&mResult, InstallStatus::kDestinationMissing, mDestination.path, "");
+  }
+
+  // The folders may have been moved since they were opened: the messages
+  // and the receipt name the folder that is really updated.
+  bool FollowReceipt() {
+    std::string before = mDestination.path;
+    FollowDestination(mFolders.folder, &mDestination, &mResult);
+    if (mDestination.path == before) return true;
+    DiscardReceipt(mReceipt);
+    mReceipt = ReceiptPath(mPackage.identifier, mDestination.path);
+    return Receipt();
+  }
+
+  // The game is new from here on: what goes wrong now is noted, left for the
+  // next run's recovery where it can be, and does not undo the install.
   void Finish() {
     Step(InstallStep::kFinish);
     if (int error = CommitReceipt(mReceipt)) {
-      mResult.detail = "the receipt " + mReceipt + " could not be written: " + ErrorText(error);
+      // The old copy goes, the journal stays: the next run puts the receipt
+      // in place.
+      AddNote(&mResult, ReceiptNotWritten(mReceipt, error));
+      RemoveTree(mWork, kStagingName);
+      TestStopPoint("finished");
+      return;
     }
     TestStopPoint("receipt-written");
-    if (int error = RemoveWorkFolder(mFolder, mDestination.name)) {
-      if (mResult.detail.empty()) {
-        mResult.detail = "the old copy could not be removed: " + ErrorText(error);
-      }
-    }
+    std::string left = RemoveWorkFolder(mFolders.folder, mDestination);
+    if (!left.empty()) AddNote(&mResult, left);
     TestStopPoint("finished");
   }
 
@@ -308,7 +326,7 @@ class InstallRun {
   Recovery mRecovery = Recovery::kNothingLeft;
   std::vector<FolderMode> mModes;
   std::string mReceipt;
-  int mFolder = -1;
+  DestinationFolders mFolders;
   int mWork = -1;
   int mStaging = -1;
   bool mWorkMade = false;
@@ -318,5 +336,13 @@ class InstallRun {
 }  // namespace
 
 InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer) {
-  return InstallRun(packagePath, observer).Run();
+  // A file-size limit (ulimit -f) answers EFBIG, told as such, rather than
+  // killing the install half way.
+  struct sigaction ignore = {}, previous;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  bool ignoring = sigaction(SIGXFSZ, &ignore, &previous) == 0;
+  InstallResult result = InstallRun(packagePath, observer).Run();
+  if (ignoring) sigaction(SIGXFSZ, &previous, nullptr);
+  return result;
 }

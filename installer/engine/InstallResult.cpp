@@ -1,6 +1,10 @@
 // The stable names of the engine's steps and statuses, and refusals.
 #include "InstallResult.h"
 
+#include <cerrno>
+
+#include "FileAccess.h"
+
 const char* InstallStepName(InstallStep step) {
   switch (step) {
     case InstallStep::kReadPackage:
@@ -67,6 +71,20 @@ const char* InstallStatusName(InstallStatus status) {
       return "disk-full";
     case InstallStatus::kWriteFailed:
       return "write-failed";
+    case InstallStatus::kDestinationUntrusted:
+      return "destination-untrusted";
+    case InstallStatus::kDestinationPathHasLink:
+      return "destination-path-has-link";
+    case InstallStatus::kDestinationVersionUnknown:
+      return "destination-version-unknown";
+    case InstallStatus::kHandOffOtherUser:
+      return "hand-off-other-user";
+    case InstallStatus::kFileTooLarge:
+      return "file-too-large";
+    case InstallStatus::kDiskError:
+      return "disk-error";
+    case InstallStatus::kTooManyFiles:
+      return "too-many-files";
   }
   return "?";
 }
@@ -77,4 +95,32 @@ bool Refuse(InstallResult* result, InstallStatus status, const std::string& subj
   result->subject = subject;
   result->detail = detail;
   return false;
+}
+
+InstallStatus StatusForError(int error, InstallStatus otherwise) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return InstallStatus::kDiskFull;
+    case EFBIG:
+      return InstallStatus::kFileTooLarge;
+    case EIO:
+      return InstallStatus::kDiskError;
+    case EMFILE:
+    case ENFILE:
+      return InstallStatus::kTooManyFiles;
+    default:
+      return otherwise;
+  }
+}
+
+bool RefuseWithError(InstallResult* result, InstallStatus otherwise, const std::string& subject,
+                     int error) {
+  InstallStatus status = StatusForError(error, otherwise);
+  return Refuse(result, status, status == InstallStatus::kDiskFull ? result->destination : subject,
+                ErrorText(error));
+}
+
+void AddNote(InstallResult* result, const std::string& note) {
+  result->detail += (result->detail.empty() ? "" : "; ") + note;
 }

@@ -44,6 +44,13 @@ enum class InstallStatus {
   kGameRunning,             // the game is running
   kDiskFull,                // subject: the folder that ran out of space
   kWriteFailed,             // subject: what could not be written or removed; detail: why
+  kDestinationUntrusted,    // subject: a folder another user could change; detail: its owner, how
+  kDestinationPathHasLink,  // subject: the symbolic link on the way to the game
+  kDestinationVersionUnknown,  // subject: the game; detail: what its version says
+  kHandOffOtherUser,           // subject: the hand-off file; detail: the user it belongs to
+  kFileTooLarge,               // subject: the file; a file-size limit (ulimit -f) stopped it
+  kDiskError,                  // subject: what could not be read or written; detail: the error
+  kTooManyFiles,               // subject: what could not be opened; detail: the error
 };
 
 struct InstallResult {
@@ -66,6 +73,18 @@ const char* InstallStatusName(InstallStatus status);
 // check can end with `return Refuse(…)`.
 bool Refuse(InstallResult* result, InstallStatus status, const std::string& subject,
             const std::string& detail);
+
+// The status of a failure with the errno value `error`, which is `otherwise`
+// unless the error says what it is: a full disk, a file-size limit, a disk
+// that failed, too many open files.
+InstallStatus StatusForError(int error, InstallStatus otherwise);
+// Refuse with StatusForError and the error's text as the detail; a full disk
+// is told as the game's (the destination's) disk.
+bool RefuseWithError(InstallResult* result, InstallStatus otherwise, const std::string& subject,
+                     int error);
+// Adds a note of something that went wrong without failing the install (its
+// detail, which a successful install shows as a note).
+void AddNote(InstallResult* result, const std::string& note);
 
 // Told of the install as it goes; every call comes on the thread that runs it.
 class InstallObserver {

@@ -11,6 +11,7 @@
 
 #include "FileAccess.h"
 #include "PayloadPath.h"
+#include "Version.h"
 
 namespace {
 
@@ -174,6 +175,8 @@ bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* r
   CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
   const char* identifier = info == nullptr ? nullptr : Field(info, "CFBundleIdentifier");
   const char* version = info == nullptr ? nullptr : Field(info, "CFBundleShortVersionString");
+  const char* brings = info == nullptr ? nullptr : Field(info, "CFBundleVersion");
+  Version parsed;
   bool ok = false;
   if (identifier == nullptr || version == nullptr || !IsPlainName(identifier)) {
     Refuse(result, InstallStatus::kPackageUnreadable, path,
@@ -181,7 +184,7 @@ bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* r
   } else if (!ReadDestination(info, &package->handOff)) {
     Refuse(result, InstallStatus::kPackageUnreadable, path,
            "its Info.plist declares no usable InstallDestination");
-  } else if ((package->requirements.packedVersionBelow = CFBundleGetVersionNumber(bundle)) == 0) {
+  } else if (brings == nullptr || !ParseVersion(brings, &parsed)) {
     Refuse(result, InstallStatus::kPackageUnreadable, path,
            "its Info.plist names no CFBundleVersion for the version it brings");
   } else if (!ReadRequirements(info, &package->requirements)) {
@@ -193,6 +196,7 @@ bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* r
   } else {
     package->identifier = identifier;
     package->version = version;
+    package->requirements.versionBelow = brings;
     const char* name = Field(info, "CFBundleName");
     package->name = name != nullptr ? name : PackageDisplayName(path);
     package->welcomePath = ResourcePath(bundle, CFSTR("Welcome.txt"));

@@ -38,7 +38,7 @@ struct HandOffDeclaration {
 struct InstallRequirements {
   OSType type = 0;
   OSType creator = 0;
-  UInt32 packedVersionBelow = 0;  // the package's CFBundleVersion, packed
+  std::string versionBelow;  // the package's CFBundleVersion (Version.h)
   std::vector<std::string> resources;
 };
 

@@ -11,6 +11,7 @@
 #include "FileAccess.h"
 #include "PayloadPath.h"
 #include "PayloadReader.h"
+#include "StagingTree.h"
 
 namespace {
 
@@ -42,16 +43,10 @@ class WorkingFolder {
 bool DiskError(struct archive* disk, const std::string& relative, InstallResult* result) {
   int error = archive_errno(disk);
   const char* why = archive_error_string(disk);
-  if (error == ENOSPC || error == EDQUOT) {
-    result->status = InstallStatus::kDiskFull;
-    result->subject = result->destination;
-    result->detail = ErrorText(error);
-  } else {
-    result->status = InstallStatus::kWriteFailed;
-    result->subject = result->destination + (relative.empty() ? "" : "/" + relative);
-    result->detail = why != nullptr ? why : ErrorText(error);
-  }
-  return false;
+  std::string shown = result->destination + (relative.empty() ? "" : "/" + relative);
+  InstallStatus status = StatusForError(error, InstallStatus::kWriteFailed);
+  if (status != InstallStatus::kWriteFailed) return RefuseWithError(result, status, shown, error);
+  return Refuse(result, status, shown, why != nullptr ? why : ErrorText(error));
 }
 
 }  // namespace
@@ -94,6 +89,8 @@ bool ExtractPayload(const Package& package, int staging, InstallObserver* observ
     // Folders stay open to the unchanged files linked in beside the payload;
     // they get their modes once the staging copy is complete.
     if (listed->type == EntryType::kDirectory) archive_entry_set_perm(entry, 0700);
+    if (listed->type == EntryType::kFile)
+      archive_entry_set_perm(entry, InstalledMode(listed->mode));
     std::string shown = PercentEncode(listed->path);
     if (archive_write_header(disk, entry) != ARCHIVE_OK) {
       ok = DiskError(disk, shown, result);

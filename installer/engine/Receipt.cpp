@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "Digest.h"
 #include "FileAccess.h"
 
 namespace {
@@ -64,9 +65,13 @@ int MakeFolders(const std::string& path) {
 
 }  // namespace
 
-std::string ReceiptPath(const std::string& identifier) {
+std::string ReceiptPath(const std::string& identifier, const std::string& destination) {
   std::string data = DataHome();
-  return data.empty() ? data : data + "/Installer/Receipts/" + identifier + ".plist";
+  Sha256 digest;
+  if (data.empty() || !digest.Ready()) return {};
+  digest.Update(destination.data(), destination.size());
+  return data + "/Installer/Receipts/" + identifier + "-" + digest.Finish().substr(0, 16) +
+         ".plist";
 }
 
 std::string ReceiptText(const Package& package, const std::string& destination, time_t when) {
@@ -112,8 +117,7 @@ bool PrepareReceipt(const std::string& path, const std::string& text, InstallRes
   }
   if (folder >= 0) close(folder);
   if (error == 0) return true;
-  result->status =
-      error == ENOSPC || error == EDQUOT ? InstallStatus::kDiskFull : InstallStatus::kWriteFailed;
+  result->status = StatusForError(error, InstallStatus::kWriteFailed);
   result->subject = path.empty() ? std::string("$XDG_DATA_HOME") : path;
   result->detail = ErrorText(error);
   return false;
@@ -130,4 +134,9 @@ int CommitReceipt(const std::string& path) {
 
 void DiscardReceipt(const std::string& path) {
   if (!path.empty()) unlink((path + kPending).c_str());
+}
+
+std::string ReceiptNotWritten(const std::string& path, int error) {
+  return "the receipt " + path + " could not be written (" + ErrorText(error) +
+         "); the next run of the update writes it";
 }

@@ -1,8 +1,10 @@
 // The receipt of an install: package identifier and version, destination,
 // date, and the files installed with their digests (and the paths removed),
 // as a property list in the user's data folder:
-// $XDG_DATA_HOME/Installer/Receipts/<identifier>.plist (XDG_DATA_HOME when
-// it is an absolute path, else ~/.local/share).
+// $XDG_DATA_HOME/Installer/Receipts/<identifier>-<place>.plist
+// (XDG_DATA_HOME when it is an absolute path, else ~/.local/share), one for
+// each package and destination: <place> is the first 16 hexadecimal digits of
+// the SHA-256 of the destination's path.
 #pragma once
 
 #include <ctime>
@@ -11,8 +13,9 @@
 #include "InstallResult.h"
 #include "Package.h"
 
-// The receipt's path for a package identifier; empty when there is no home.
-std::string ReceiptPath(const std::string& identifier);
+// The receipt's path for a package identifier and a destination; empty when
+// there is no home.
+std::string ReceiptPath(const std::string& identifier, const std::string& destination);
 
 // The receipt's text.
 std::string ReceiptText(const Package& package, const std::string& destination, time_t when);
@@ -25,3 +28,6 @@ bool PrepareReceipt(const std::string& path, const std::string& text, InstallRes
 // done when the receipt itself is.
 int CommitReceipt(const std::string& path);
 void DiscardReceipt(const std::string& path);
+// The note for a receipt that could not be put in place once the game was
+// replaced: its pending form stays, for the next run to put in place.
+std::string ReceiptNotWritten(const std::string& path, int error);

@@ -36,15 +36,16 @@ class Walk {
     int listing = dup(from);
     DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
     if (dir == nullptr) {
+      int error = errno;
       if (listing >= 0) close(listing);
-      return Fail(InstallStatus::kWriteFailed, Shown(relative), ErrorText(errno));
+      return WriteError(relative, error);
     }
     bool ok = true;
     while (ok) {
       errno = 0;
       struct dirent* item = readdir(dir);
       if (item == nullptr) {
-        if (errno != 0) ok = Fail(InstallStatus::kWriteFailed, Shown(relative), ErrorText(errno));
+        if (errno != 0) ok = WriteError(relative, errno);
         break;
       }
       std::string name = item->d_name;
@@ -72,11 +73,12 @@ class Walk {
     const BomEntry* installed = mPackage.bom.Find(relative);
     struct stat status;
     if (fstatat(from, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      return Fail(InstallStatus::kWriteFailed, Shown(relative), ErrorText(errno));
+      return WriteError(relative, errno);
     }
-    // Each old folder must be one the old copy can be emptied of later.
-    if (S_ISDIR(status.st_mode) && status.st_uid != geteuid() &&
-        faccessat(from, name.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    // Everything in the game is the user's own: what another user owns
+    // there, that user could change while it is updated, and the old copy
+    // could not be emptied once it is replaced.
+    if (status.st_uid != geteuid()) {
       return Fail(InstallStatus::kDestinationNotWritable, mResult->destination + "/" + relative,
                   OwnerName(status.st_uid));
     }
@@ -105,7 +107,7 @@ class Walk {
     // The payload's writer may have made it already.
     if (mkdirat(to, name.c_str(), 0700) != 0 && errno != EEXIST) return WriteError(relative, errno);
     const BomEntry* installed = mPackage.bom.Find(relative);
-    mModes->push_back({relative, installed != nullptr ? installed->mode : mode});
+    mModes->push_back({relative, installed != nullptr ? InstalledMode(installed->mode) : mode});
     int source = openat(from, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (source < 0) return WriteError(relative, errno);
     int target = openat(to, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -166,10 +168,7 @@ class Walk {
   }
 
   bool WriteError(const std::string& relative, int error) {
-    if (error == ENOSPC || error == EDQUOT) {
-      return Fail(InstallStatus::kDiskFull, mResult->destination, ErrorText(error));
-    }
-    return Fail(InstallStatus::kWriteFailed, Shown(relative), ErrorText(error));
+    return RefuseWithError(mResult, InstallStatus::kWriteFailed, Shown(relative), error);
   }
 
   const Package& mPackage;
@@ -185,10 +184,7 @@ bool LinkUnchanged(int game, int staging, const Package& package, const std::ato
                    std::vector<FolderMode>* modes, InstallResult* result) {
   struct stat root;
   if (fstat(game, &root) != 0) {
-    result->status = InstallStatus::kWriteFailed;
-    result->subject = result->destination;
-    result->detail = ErrorText(errno);
-    return false;
+    return RefuseWithError(result, InstallStatus::kWriteFailed, result->destination, errno);
   }
   modes->push_back({"", root.st_mode & 07777});
   return Walk(package, stop, modes, result).Folder(game, staging, "", 0);
@@ -210,10 +206,7 @@ bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallRe
     if (folder >= 0 && fchmod(folder, mode->mode) != 0) error = errno;
     if (folder >= 0) close(folder);
     if (error != 0) {
-      result->status = InstallStatus::kWriteFailed;
-      result->subject = PercentEncode(mode->path);
-      result->detail = ErrorText(error);
-      return false;
+      return RefuseWithError(result, InstallStatus::kWriteFailed, PercentEncode(mode->path), error);
     }
   }
   return true;
@@ -221,30 +214,47 @@ bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallRe
 
 namespace {
 
-// Opens the folder `name` in `folder` to be emptied, making it writable
-// first when it is the user's and is not; -1 with errno set otherwise.
+// Opens the folder `name` in `folder` to be emptied, making it readable,
+// searchable and writable first when it is the user's and is not; -1 with
+// errno set otherwise. The mode is changed through a descriptor of the entry
+// itself, never through its name, which may have become a link meanwhile.
 int OpenToEmpty(int folder, const std::string& name) {
   int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat status;
-  if (inner < 0 && errno == EACCES &&
-      fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    fchmodat(folder, name.c_str(), (status.st_mode & 07777) | S_IRWXU, 0);
-    inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (inner < 0 && errno == EACCES) {
+    int place = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (place < 0) return -1;
+    if (fstat(place, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid()) {
+      // A descriptor of a place takes no fchmod; its /proc name leads to it.
+      std::string self = "/proc/self/fd/" + std::to_string(place);
+      if (chmod(self.c_str(), (status.st_mode & 07777) | S_IRWXU) == 0) {
+        inner = openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      }
+    }
+    int error = inner < 0 ? EACCES : 0;
+    close(place);
+    if (inner < 0) {
+      errno = error;
+      return -1;
+    }
   }
   if (inner >= 0 && faccessat(inner, ".", W_OK | X_OK, AT_EACCESS) != 0 &&
-      fstat(inner, &status) == 0) {
+      fstat(inner, &status) == 0 && status.st_uid == geteuid()) {
     fchmod(inner, (status.st_mode & 07777) | S_IRWXU);
   }
   return inner;
 }
 
-int RemoveContents(int folder, int depth) {
+// Empties the folder open at `folder`, `relative` within the tree removed;
+// the first entry that cannot be removed is named in `stuck`.
+int RemoveContents(int folder, const std::string& relative, int depth, std::string* stuck) {
   if (depth > kMaxDepth) return ELOOP;
   int listing = dup(folder);
   DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
   if (dir == nullptr) {
     int error = errno;
     if (listing >= 0) close(listing);
+    *stuck = relative;
     return error;
   }
   int error = 0;
@@ -257,6 +267,7 @@ int RemoveContents(int folder, int depth) {
     }
     std::string name = item->d_name;
     if (name == "." || name == "..") continue;
+    std::string inside = relative.empty() ? name : relative + "/" + name;
     bool isFolder = item->d_type == DT_DIR;
     if (item->d_type == DT_UNKNOWN) {
       struct stat status;
@@ -268,37 +279,52 @@ int RemoveContents(int folder, int depth) {
     }
     if (!isFolder) {
       if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) error = errno;
+      if (error != 0) *stuck = inside;
       continue;
     }
     int inner = OpenToEmpty(folder, name);
     if (inner < 0) {
       error = errno;
+      *stuck = inside;
       break;
     }
-    error = RemoveContents(inner, depth + 1);
+    error = RemoveContents(inner, inside, depth + 1, stuck);
     close(inner);
-    if (error == 0 && unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) error = errno;
+    if (error == 0 && unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) {
+      error = errno;
+      *stuck = inside;
+    }
   }
   closedir(dir);
+  if (error != 0 && stuck->empty()) *stuck = relative;
   return error;
 }
 
 }  // namespace
 
-int RemoveTree(int folder, const std::string& name) {
+mode_t InstalledMode(mode_t billMode) {
+  return billMode & 0755;
+}
+
+int RemoveTree(int folder, const std::string& name, std::string* stuck) {
+  std::string ignored;
+  if (stuck == nullptr) stuck = &ignored;
+  stuck->clear();
   struct stat status;
   if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? 0 : errno;
   }
+  int error = 0;
   if (!S_ISDIR(status.st_mode)) {
-    return unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+    error = unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+  } else {
+    int inner = OpenToEmpty(folder, name);
+    error = inner < 0 ? errno : RemoveContents(inner, name, 0, stuck);
+    if (inner >= 0) close(inner);
+    if (error == 0 && unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+      error = errno;
+    }
   }
-  int inner = OpenToEmpty(folder, name);
-  if (inner < 0) return errno;
-  int error = RemoveContents(inner, 0);
-  close(inner);
-  if (error == 0 && unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-    error = errno;
-  }
+  if (error != 0 && stuck->empty()) *stuck = name;
   return error;
 }

@@ -22,16 +22,24 @@ struct FolderMode {
 // Fills the folder `staging` from the game's folder `game`, beside the
 // payload being written into it at the same time: each takes names the
 // other leaves alone, and folders either makes are taken as they are.
-// Folders are made writable for the owner until FixFolderModes; each old
-// folder must be one the user may empty (owned or writable), so that the old
-// copy can be removed once it has been replaced. Stops when `stop` is set.
+// Folders are made writable for the owner until FixFolderModes; everything
+// in the old copy must be the user's own (root's, run as root), so that no
+// other user can change it meanwhile and the old copy can be removed once it
+// has been replaced. Stops when `stop` is set.
 bool LinkUnchanged(int game, int staging, const Package& package, const std::atomic<bool>* stop,
                    std::vector<FolderMode>* modes, InstallResult* result);
 
 // Gives each folder its mode, deepest first.
 bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallResult* result);
 
+// The mode a payload's entry is given: its bill's, never writable by group
+// or others (a publisher's loose umask is no reason to let other users change
+// the game).
+mode_t InstalledMode(mode_t billMode);
+
 // Removes `name` in `folder` and everything beneath it, never following a
 // link, making the user's own folders writable where they are not. Answers 0
-// or an errno value; a name that is not there counts as removed.
-int RemoveTree(int folder, const std::string& name);
+// or an errno value; a name that is not there counts as removed. On failure
+// `stuck`, when given, names the entry (relative to `folder`) that could not
+// be removed.
+int RemoveTree(int folder, const std::string& name, std::string* stuck = nullptr);

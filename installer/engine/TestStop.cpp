@@ -1,16 +1,25 @@
-// The kill points of the engine, for tests of interrupted installs; they may
-// be passed on either of the threads that build the staging copy.
+// The test stops of the engine: nothing in the installer users get; kills
+// and pauses in the testing copy. A point may be passed on either of the
+// threads that build the staging copy.
 #include "TestStop.h"
+
+#ifndef INSTALLER_TEST_STOPS
+
+void TestStopPoint(const char*) {}
+
+#else
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-void TestStopPoint(const char* name) {
+namespace {
+
+void StopIfAsked(const char* name) {
   static const char* setting = std::getenv("INSTALLER_TEST_STOP_AT");
   static std::atomic<long> passed(0);
   if (setting == nullptr) return;
@@ -25,3 +34,27 @@ void TestStopPoint(const char* name) {
   kill(getpid(), SIGKILL);
   _exit(137);
 }
+
+void PauseIfAsked(const char* name) {
+  static const char* point = std::getenv("INSTALLER_TEST_PAUSE_AT");
+  static const char* socket = std::getenv("INSTALLER_TEST_PAUSE_FD");
+  static std::atomic<bool> paused(false);
+  if (point == nullptr || socket == nullptr || std::string(point) != name || paused.exchange(true))
+    return;
+  int fd = std::atoi(socket);
+  std::string line = std::string("paused ") + name + "\n";
+  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return;
+  char answer;
+  while (read(fd, &answer, 1) < 0 && errno == EINTR) {
+  }
+  close(fd);
+}
+
+}  // namespace
+
+void TestStopPoint(const char* name) {
+  StopIfAsked(name);
+  PauseIfAsked(name);
+}
+
+#endif

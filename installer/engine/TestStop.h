@@ -1,6 +1,11 @@
-// A hook for the tests of interrupted installs: INSTALLER_TEST_STOP_AT=NAME
-// or NAME:N kills the process (SIGKILL, as kill -9 does) the Nth time it
-// passes the named point. Without the setting nothing happens.
+// The points of the engine where the tests of interrupted and contested
+// installs act. In the installer users get, passing one does nothing; the
+// testing copy (testing/Installer.app, built for the tests alone) reads:
+//   INSTALLER_TEST_STOP_AT=NAME or NAME:N   kills the process (SIGKILL, as
+//       kill -9 does) the Nth time it passes the point NAME;
+//   INSTALLER_TEST_PAUSE_AT=NAME and INSTALLER_TEST_PAUSE_FD=N   the first
+//       time it passes the point NAME, writes "paused NAME\n" to the socket
+//       N and waits until the test answers with a byte or closes it.
 #pragma once
 
 void TestStopPoint(const char* name);

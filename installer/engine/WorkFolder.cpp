@@ -2,6 +2,7 @@
 #include "WorkFolder.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "FileAccess.h"
+#include "PayloadPath.h"
 #include "Receipt.h"
 #include "StagingTree.h"
 #include "TestStop.h"
@@ -59,28 +61,46 @@ int WriteJournal(int work, const Journal& journal) {
   return WriteFileAtomically(work, kJournalName, text, 0600);
 }
 
-int RemoveWorkFolder(int folder, const std::string& name) {
-  std::string workName = WorkFolderName(name);
+std::string RemoveWorkFolder(int folder, const Destination& destination) {
+  std::string workName = WorkFolderName(destination.name);
+  std::string stuck;
+  int error = 0;
   int work = openat(folder, workName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (work < 0) return errno == ENOENT ? 0 : RemoveTree(folder, workName);
-  int error = RemoveTree(work, kStagingName);
-  close(work);
-  TestStopPoint("old-copy-removed");
-  return error == 0 ? RemoveTree(folder, workName) : error;
+  if (work >= 0) {
+    error = RemoveTree(work, kStagingName, &stuck);
+    if (error == 0) stuck.clear();
+    close(work);
+    TestStopPoint("old-copy-removed");
+  }
+  std::string inWork;
+  if (error == 0) error = RemoveTree(folder, workName, &inWork);
+  if (error == 0) return {};
+  if (stuck.empty() && inWork.size() > workName.size()) stuck = inWork.substr(workName.size() + 1);
+  // Out of the way of the next install, under a name of its own.
+  std::string folderShown = destination.folder == "/" ? "" : destination.folder;
+  for (int n = 1; n < 1000; ++n) {
+    std::string left = "." + destination.name + ".left-" + std::to_string(n);
+    if (renameat2(folder, workName.c_str(), folder, left.c_str(), RENAME_NOREPLACE) == 0) {
+      return folderShown + "/" + left + (stuck.empty() ? "" : "/" + PercentEncode(stuck)) +
+             " could not be removed: " + ErrorText(error);
+    }
+    if (errno != EEXIST) break;
+  }
+  return folderShown + "/" + workName + " could not be removed: " + ErrorText(error);
 }
 
-bool RecoverInterrupted(int folder, const std::string& name, const std::string& receipt,
+bool RecoverInterrupted(int folder, const Destination& destination, const std::string& receipt,
                         Recovery* recovery, InstallResult* result) {
   *recovery = Recovery::kNothingLeft;
-  std::string workName = WorkFolderName(name);
+  std::string workName = WorkFolderName(destination.name);
   struct stat left;
   if (fstatat(folder, workName.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return true;
-    return Refuse(result, InstallStatus::kWriteFailed, result->destination, ErrorText(errno));
+    return RefuseWithError(result, InstallStatus::kWriteFailed, destination.path, errno);
   }
   // Only this user's own installs are taken up: nobody else's is trusted.
   if (left.st_uid != geteuid()) {
-    return Refuse(result, InstallStatus::kDestinationBusy, result->destination,
+    return Refuse(result, InstallStatus::kDestinationBusy, destination.path,
                   OwnerName(left.st_uid));
   }
   Journal journal;
@@ -89,24 +109,33 @@ bool RecoverInterrupted(int folder, const std::string& name, const std::string& 
     int work = openat(folder, workName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat game;
     if (work >= 0 && ReadJournal(work, &journal) &&
-        fstatat(folder, name.c_str(), &game, AT_SYMLINK_NOFOLLOW) == 0 &&
+        fstatat(folder, destination.name.c_str(), &game, AT_SYMLINK_NOFOLLOW) == 0 &&
         game.st_dev == journal.device && game.st_ino == journal.inode) {
       exchanged = true;
     }
     if (work >= 0) close(work);
   }
+  // The game is the new one already: a receipt that cannot be written now
+  // is noted, and left for the next run with the journal; the old copy goes.
+  // (One that is not there at all cannot be written by any later run.)
   if (exchanged) {
-    if (int error = CommitReceipt(receipt)) {
-      return Refuse(result, InstallStatus::kWriteFailed, receipt, ErrorText(error));
+    int error = CommitReceipt(receipt);
+    if (error != 0) AddNote(result, ReceiptNotWritten(receipt, error));
+    if (error != 0 && error != ENOENT) {
+      int work = openat(folder, workName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (work >= 0) {
+        RemoveTree(work, kStagingName);
+        close(work);
+      }
+      *recovery = Recovery::kFinished;
+      return true;
     }
   } else {
     DiscardReceipt(receipt);
   }
   TestStopPoint("recovering");
-  if (int error = RemoveWorkFolder(folder, name)) {
-    return Refuse(result, InstallStatus::kWriteFailed, result->destination,
-                  "what an interrupted install left cannot be removed: " + ErrorText(error));
-  }
+  std::string note = RemoveWorkFolder(folder, destination);
+  if (!note.empty()) AddNote(result, note);
   *recovery = exchanged ? Recovery::kFinished : Recovery::kCleared;
   return true;
 }

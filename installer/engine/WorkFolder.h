@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "HandOff.h"
 #include "InstallResult.h"
 
 inline constexpr const char* kStagingName = "tree";
@@ -26,14 +27,18 @@ int WriteJournal(int work, const Journal& journal);
 
 enum class Recovery { kNothingLeft, kCleared, kFinished };
 
-// Finishes or clears what an interrupted install left beside the game
-// `name` in `folder`. kFinished: the game had already been replaced; the
-// pending receipt at `receipt` is now in place. A work folder of another
-// user is not touched. False, with the result set, when what was left cannot
-// be removed.
-bool RecoverInterrupted(int folder, const std::string& name, const std::string& receipt,
+// Finishes or clears what an interrupted install left beside the game in
+// `folder`, the destination's open folder. kFinished: the game had already
+// been replaced; the pending receipt at `receipt` is put in place. A work
+// folder of another user is not touched: false, with the result set. What
+// cannot be done (a receipt that cannot be written, an entry that cannot be
+// removed) is noted in the result and holds nothing up.
+bool RecoverInterrupted(int folder, const Destination& destination, const std::string& receipt,
                         Recovery* recovery, InstallResult* result);
 
 // Removes the work folder: its tree first, the journal last, so that an
-// interrupted removal is taken up again by the next run.
-int RemoveWorkFolder(int folder, const std::string& name);
+// interrupted removal is taken up again by the next run. A work folder that
+// cannot be removed whole is moved out of the next install's way, to
+// ".<name>.left-N" beside it. Answers what was left, as a note naming the
+// entry that could not be removed, or nothing.
+std::string RemoveWorkFolder(int folder, const Destination& destination);

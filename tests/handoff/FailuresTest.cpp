@@ -143,6 +143,40 @@ TEST_F(HandOffTest, DirectoryOfAnotherUserIsUsed) {
   EXPECT_TRUE(PackageOpened());
 }
 
+// Files that another user left in the folder (which is anyone's to write in)
+// are not written into but replaced by this user's own, with the same bytes
+// and modes as ever: the installer trusts no other user's.
+TEST_F(HandOffTest, FilesOfAnotherUserAreReplaced) {
+  fs::create_directory(kDirectory);
+  chmod(kDirectory.c_str(), 0777);
+  std::map<std::string, ino_t> before;
+  for (const char* name : kFiles) {
+    fs::path path = kDirectory / name;
+    support::WriteFile(path, "another user's line\n");
+    chmod(path.c_str(), 0666);
+    if (geteuid() != 0 || lchown(path.c_str(), 65534, 65534) != 0)
+      GTEST_SKIP() << "a file cannot be given to another user here (needs root)";
+    struct stat status;
+    lstat(path.c_str(), &status);
+    before[name] = status.st_ino;
+  }
+  ASSERT_EQ(HandOff(kPath), noErr);
+  const std::map<std::string, std::string> expected = {{"_AppName.txt", "Velmara.app\n"},
+                                                       {"_AppPath.txt", "/Applications/Velmara/\n"},
+                                                       {"_AppParent.txt", "/Applications/\n"},
+                                                       {"_AppInPackage.txt", "Velmara.app\n"},
+                                                       {"_GameDataName.txt", "GameData\n"}};
+  EXPECT_EQ(HandOffFiles(), expected);
+  for (const char* name : kFiles) {
+    struct stat status;
+    ASSERT_EQ(lstat((kDirectory / name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_uid, geteuid()) << name;
+    EXPECT_EQ(status.st_mode & 07777, 0666u) << name;
+    EXPECT_NE(status.st_ino, before[name]) << name << " was written into";
+  }
+  EXPECT_TRUE(PackageOpened());
+}
+
 // A copy of the updater's bundle whose installer package is a folder with
 // that Info.plist, a single file, or (neither) missing.
 fs::path BundleWithPackage(const support::ScratchDir& scratch, const std::string& infoPlist,

@@ -3,6 +3,8 @@
 // refused or given up cleanly, the old game exactly as it was.
 #include <pwd.h>
 
+#include <functional>
+
 #include "InstallerFixture.h"
 
 namespace installer {
@@ -103,6 +105,43 @@ TEST_F(DestinationTest, AFolderInsideTheGameOfAnotherOwnerIsFoundBeforeTheExchan
             0u)
       << run.err;
   EXPECT_EQ(Snapshot(mApps), before);
+}
+
+// Another user's hand where the game is: a folder on the way to it, or a
+// hand-off file. The install run as root is refused, naming that user.
+TEST_F(DestinationTest, WhatAnotherUserOwnsIsNotTrusted) {
+  struct Case {
+    const char* what;
+    std::function<fs::path(DestinationTest&)> given;  // what is given to nobody
+    std::string message;
+  } cases[] = {
+      {"the folder that holds the game", [](DestinationTest& test) { return test.mApps; },
+       "Another user could change $APPS while it is updated: it belongs to nobody.\nNothing was "
+       "changed. Update a copy of the game in folders that only you (or the system) may "
+       "change.\n"},
+      {"the game's bundle", [](DestinationTest& test) { return test.Game(); },
+       "Another user could change $APPS/Velmara.app while it is updated: it belongs to "
+       "nobody.\n"},
+      {"a hand-off file", [](DestinationTest& test) { return test.mHandOff / "_AppPath.txt"; },
+       "The update's instructions were changed by another user (nobody).\nRun the updater "
+       "again.\n"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    fs::remove_all(mScratch / "Applications");
+    SetUpScene();
+    if (geteuid() != 0 || lchown(each.given(*this).c_str(), 65534, 65534) != 0)
+      GTEST_SKIP() << "a file cannot be given to another user here (needs root)";
+    Tree before = Snapshot(mApps);
+    Result run = Install();
+    EXPECT_EQ(run.exitStatus, 1) << run.Text();
+    std::string message = each.message;
+    for (size_t at; (at = message.find("$APPS")) != std::string::npos;)
+      message.replace(at, 5, mApps.string());
+    EXPECT_EQ(run.err.substr(0, message.size()), message) << run.err;
+    EXPECT_EQ(Snapshot(mApps), before);
+    EXPECT_FALSE(fs::exists(mData / "Installer/Receipts"));
+  }
 }
 
 TEST_F(DestinationTest, AReadOnlyVolumeIsRefusedUpFront) {

@@ -6,6 +6,7 @@
 #include "Install.h"
 #include "InstallerFixture.h"
 #include "PayloadPath.h"
+#include "Version.h"
 
 namespace installer {
 namespace {
@@ -53,6 +54,46 @@ TEST(PayloadPathTest, NamesAndLinkTargets) {
   std::string decoded;
   for (const char* wrong : {"%41", "a b", "%4", "%zz", "%4a"}) {
     EXPECT_FALSE(PercentDecode(wrong, &decoded)) << wrong << ": one spelling for each name";
+  }
+}
+
+TEST(VersionTest, FieldByFieldWithNoLimitOnTheNumbers) {
+  struct Case {
+    std::string lower, higher;
+  } ordered[] = {
+      {"1.0.6", "1.0.16"},
+      {"1.0.6", "1.0.6.1"},
+      {"1.0.5", " 1.0.7"},
+      {"1.0.6", "1.0.10"},
+      {"1.9", "1.10"},
+      {"99.15.15", "100"},
+      {"2.1b3", "2.1"},
+      {"2.1d9", "2.1a1"},
+      {"2.1a2", "2.1b1"},
+      {"2.1b9", "2.1fc1"},
+      {"2.1b2", "2.1b10"},
+      {"1.0.5", "1.0.6"},
+      {"4294967296", "4294967297"},
+  };
+  for (const Case& each : ordered) {
+    Version lower, higher;
+    ASSERT_TRUE(ParseVersion(each.lower, &lower)) << each.lower;
+    ASSERT_TRUE(ParseVersion(each.higher, &higher)) << each.higher;
+    EXPECT_LT(CompareVersions(lower, higher), 0) << each.lower << " < " << each.higher;
+    EXPECT_GT(CompareVersions(higher, lower), 0) << each.higher << " > " << each.lower;
+  }
+  for (auto [a, b] : {std::pair<const char*, const char*>{"1.0", "1.0.0"},
+                      {"1.00.06", "1.0.6"},
+                      {" 1.0.6 ", "1.0.6"},
+                      {"01", "1.0.0.0"}}) {
+    Version left, right;
+    ASSERT_TRUE(ParseVersion(a, &left) && ParseVersion(b, &right)) << a << " " << b;
+    EXPECT_EQ(CompareVersions(left, right), 0) << a << " = " << b;
+  }
+  Version version;
+  for (const char* unreadable :
+       {"", " ", "one", "1..0", "1.0.", ".1", "1.0-beta", "1.0b", "1,0", "v1.0", "1.0 1"}) {
+    EXPECT_FALSE(ParseVersion(unreadable, &version)) << '"' << unreadable << '"';
   }
 }
 

@@ -179,6 +179,17 @@ const Hostile kHostile[] = {
        *bom = Bom(*payload);
      },
      "was refused: Archive.bom, line 4: a link that leads out of the game."},
+    {"TwoLinksThatTogetherLeadOut",
+     [](const fs::path&, std::vector<Entry>* payload, std::string* bom) {
+       // Each stays inside as its text reads; E, through Up, leads two
+       // folders above the game.
+       Add(payload, Folder("Contents/Resources"));
+       Add(payload, Folder("Contents/Resources/GameData"));
+       Add(payload, Link("Contents/Resources/GameData/Up", ".."));
+       Add(payload, Link("Contents/Resources/GameData/E", "Up/../../../.."));
+       *bom = Bom(*payload);
+     },
+     "was refused: Contents/Resources/GameData/E is a link that leads out of the game."},
     {"BillHasASetUserIDFile",
      [](const fs::path&, std::vector<Entry>* payload, std::string* bom) {
        Add(payload, File("Contents/tool", "#!/bin/sh\n", 04755));

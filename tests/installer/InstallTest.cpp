@@ -116,6 +116,93 @@ TEST_F(InstallerTest, FoldersTakeTheUpdatesModeElseKeepTheirOwn) {
   chmod(saves.c_str(), 0755);
 }
 
+// A publisher's loose modes are not installed: nothing of the update may be
+// changed by other users.
+TEST_F(InstallerTest, NothingOthersMayWriteIsInstalled) {
+  SetUpScene();
+  fs::path payload = mScratch / "payload/Contents/Resources/GameData";
+  chmod((payload / "levels").c_str(), 0777);
+  chmod((payload / "world.dat").c_str(), 0666);
+  std::string why;
+  ASSERT_TRUE(WritePayload((mScratch / "payload").string(), mPackage.string(), &why)) << why;
+  Result run = Install();
+  ASSERT_EQ(run.exitStatus, 0) << run.Text();
+  Tree after = Snapshot(Game());
+  EXPECT_EQ(after["Contents/Resources/GameData/levels"], "folder 0755");
+  EXPECT_EQ(after["Contents/Resources/GameData/world.dat"], "file 0644 the new world\n");
+}
+
+// Each copy of the game keeps its own receipt.
+TEST_F(InstallerTest, TwoCopiesUpdatedOneAfterTheOtherKeepBothReceipts) {
+  MakePackage();
+  for (const char* name : {"Velmara.app", "Velmara Copy.app"}) {
+    fs::path copy = MakeGame({}, name);
+    WriteHandOff(copy);
+    Result run = Install();
+    ASSERT_EQ(run.exitStatus, 0) << run.Text();
+  }
+  for (const char* name : {"Velmara.app", "Velmara Copy.app"}) {
+    fs::path copy = mApps / name;
+    EXPECT_NE(support::ReadFile(Receipt("com.example.test.pkg", copy))
+                  .find("<string>" + copy.string() + "</string>"),
+              std::string::npos)
+        << name;
+  }
+}
+
+// A file-size limit, a disk that fails, too few descriptors: each stops the
+// install before the exchange, is told as what it is, and leaves the game
+// and its folder as they were.
+TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
+  std::string sanitizer = getenv("ASAN_OPTIONS") != nullptr ? getenv("ASAN_OPTIONS") : "";
+  struct Case {
+    const char* what;
+    std::string shell;  // run before the installer, in the same shell
+    std::map<std::string, std::string> settings;
+    std::string message;
+  } cases[] = {
+      {"ulimit -f",
+       "ulimit -f 8",
+       {},
+       "$GAME/Contents/Resources/GameData/levels/big.dat could not be written: it is larger than "
+       "the file-size limit of this session (File too large).\nThe game was not changed. Lift the "
+       "limit (ulimit -f unlimited), then run the update again.\n"},
+      {"an I/O error",
+       "",
+       {{"LD_PRELOAD", WRITE_FAULTS_LIBRARY},
+        {"WRITE_FAULTS_NAME", "world.dat"},
+        // The preloaded library comes before the sanitizers' runtime.
+        {"ASAN_OPTIONS", sanitizer + (sanitizer.empty() ? "" : ":") + "verify_asan_link_order=0"}},
+       "$GAME/Contents/Resources/GameData/world.dat could not be read or written: the disk "
+       "reported an error (Input/output error).\nThe game was not changed. Check the disk (the "
+       "system log says more), then run the update again.\n"},
+      {"ulimit -n", "ulimit -n 40", {}, "could not be opened: too many files are open"},
+  };
+  PackagePlan plan;
+  plan.files["Contents/Resources/GameData/levels/big.dat"] = std::string(64 << 10, 'x');
+  GamePlan game;
+  // Deep enough that the staging copy needs more descriptors than the limit.
+  std::string deep = "Contents/Resources/Deep";
+  for (int i = 0; i < 30; ++i) deep += "/d";
+  game.files[deep + "/end"] = "deep down\n";
+  SetUpScene(plan, game);
+  Tree before = Snapshot(mApps);
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    Result run =
+        RunProgram({"/bin/sh", "-c", each.shell + (each.shell.empty() ? "" : "; ") + "exec \"$@\"",
+                    "sh", kProgram, "-pkg", mPackage.string()},
+                   Environment(each.settings), mScratch.Path());
+    EXPECT_EQ(run.exitStatus, 1) << run.Text();
+    std::string message = each.message;
+    size_t mark = message.find("$GAME");
+    if (mark != std::string::npos) message.replace(mark, 5, Game().string());
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("permissions"), std::string::npos) << run.err;
+    EXPECT_EQ(Snapshot(mApps), before) << Describe(Snapshot(mApps));
+  }
+}
+
 TEST_F(InstallerTest, CommandLine) {
   const std::string kUsage =
       "Usage: Installer PACKAGE  (the installer's window), or Installer -pkg PACKAGE  (installs "

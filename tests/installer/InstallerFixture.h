@@ -17,7 +17,10 @@
 
 namespace installer {
 
-inline const std::string kProgram = INSTALLER_BUNDLE "/Contents/MacOS/Installer";
+// The testing copy, with the engine's test stops (TestStop.h); the installer
+// users get has none.
+inline const std::string kProgram = INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer";
+inline const std::string kShippedProgram = INSTALLER_BUNDLE "/Contents/MacOS/Installer";
 // The game's creator in these tests: no other test's process has it.
 inline const std::string kCreator = "Tsti";
 
@@ -173,8 +176,14 @@ class InstallerTest : public ::testing::Test {
 
   fs::path Game() const { return mApps / "Velmara.app"; }
   fs::path WorkFolder() const { return mApps / ".Velmara.app.installing"; }
-  fs::path Receipt(const std::string& identifier = "com.example.test.pkg") const {
-    return mData / "Installer/Receipts" / (identifier + ".plist");
+  // One receipt for each package and destination, named for both.
+  fs::path Receipt(const std::string& identifier = "com.example.test.pkg",
+                   const fs::path& destination = {}) const {
+    std::string place = (destination.empty() ? Game() : destination).string();
+    Sha256 digest;
+    digest.Update(place.data(), place.size());
+    return mData / "Installer/Receipts" /
+           (identifier + "-" + digest.Finish().substr(0, 16) + ".plist");
   }
 
   fs::path MakeGame(const GamePlan& game = {}, const std::string& name = "Velmara.app") {
@@ -267,7 +276,10 @@ class InstallerTest : public ::testing::Test {
     std::map<std::string, std::string> environment = support::BaseEnvironment();
     environment["HOME"] = (mScratch / "home").string();
     environment["XDG_DATA_HOME"] = mData.string();
-    environment.erase("INSTALLER_TEST_STOP_AT");
+    for (const char* hook :
+         {"INSTALLER_TEST_STOP_AT", "INSTALLER_TEST_PAUSE_AT", "INSTALLER_TEST_PAUSE_FD"}) {
+      environment.erase(hook);
+    }
     support::ApplySettings(environment, settings);
     return environment;
   }

@@ -76,6 +76,59 @@ TEST_F(InterruptTest, ARecoveryThatIsItselfInterruptedIsTakenUpAgain) {
   ExpectNothingLeft();
 }
 
+// A receipt that cannot be put in place once the game is replaced (its name
+// taken by a folder), at the end of an install or in the recovery of one
+// killed after the exchange: the new game stays, the install is told as done
+// with a note, and the next run puts the receipt in place.
+TEST_F(InterruptTest, AReceiptThatCannotBeWrittenAfterTheExchangeIsWrittenByTheNextRun) {
+  struct Case {
+    const char* stop;  // where a first run is killed, if anywhere
+    std::string done;
+  } cases[] = {{"", "The update was installed: "},
+               {"exchanged", "An interrupted install was finished: "}};
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.stop);
+    fs::remove_all(mScratch / "Applications");
+    fs::remove_all(mData);
+    SetUpScene();
+    Tree after = Updated(Snapshot(Game()));
+    if (*each.stop != '\0') {
+      ASSERT_EQ(Install({{"INSTALLER_TEST_STOP_AT", each.stop}}).exitStatus, 128 + SIGKILL);
+    }
+    support::WriteFile(Receipt() / "in the way", "");
+    Result run = Install();
+    EXPECT_EQ(run.exitStatus, 0) << run.Text();
+    EXPECT_NE(run.out.find(each.done + Game().string() + " is now at version 1.0.6.\n"),
+              std::string::npos)
+        << run.Text();
+    EXPECT_EQ(run.err, "Note: the receipt " + Receipt().string() +
+                           " could not be written (Is a directory); the next run of the update "
+                           "writes it.\n");
+    EXPECT_EQ(Snapshot(Game()), after) << Describe(Snapshot(Game()));
+
+    fs::remove_all(Receipt());
+    Result next = Install();
+    EXPECT_EQ(next.exitStatus, 0) << next.Text();
+    EXPECT_NE(next.out.find("An interrupted install was finished: "), std::string::npos)
+        << next.Text();
+    EXPECT_TRUE(fs::is_regular_file(Receipt()));
+    EXPECT_EQ(Snapshot(Game()), after);
+    ExpectNothingLeft();
+  }
+}
+
+// The installer users get has no test stops: the setting means nothing to it.
+TEST_F(InterruptTest, TheShippedInstallerHasNoTestStops) {
+  SetUpScene();
+  Tree after = Updated(Snapshot(Game()));
+  Result run =
+      RunProgram({kShippedProgram, "-pkg", mPackage.string()},
+                 Environment({{"INSTALLER_TEST_STOP_AT", "work-folder-made"}}), mScratch.Path());
+  EXPECT_EQ(run.exitStatus, 0) << run.Text();
+  EXPECT_EQ(Snapshot(Game()), after);
+  EXPECT_EQ(support::ReadFile(kShippedProgram).find("INSTALLER_TEST_STOP_AT"), std::string::npos);
+}
+
 // The demo's own update, tens of megabytes, killed in the middle of one of
 // its large files.
 TEST_F(InterruptTest, KilledInTheMiddleOfALargeFile) {

@@ -197,6 +197,54 @@ const Refusal kRefusals[] = {
        return Nothing();
      },
      "$GAME is already at version 2.0.\n"},
+    {"NewerCopyByATwoDigitField",
+     [](InstallerTest&, const fs::path& game, const fs::path&) {
+       Replace(game / "Contents/Info.plist", GameInfoPlist("1.0.16", kCreator));
+       return Nothing();
+     },
+     "$GAME is already at version 1.0.16.\nNothing needs to be done.\n"},
+    {"NewerCopyByAFourthField",
+     [](InstallerTest&, const fs::path& game, const fs::path&) {
+       Replace(game / "Contents/Info.plist", GameInfoPlist("1.0.6.1", kCreator));
+       return Nothing();
+     },
+     "$GAME is already at version 1.0.6.1.\n"},
+    {"NewerCopyWithALeadingBlankAndZeros",
+     [](InstallerTest&, const fs::path& game, const fs::path&) {
+       Replace(game / "Contents/Info.plist", GameInfoPlist(" 1.00.07", kCreator));
+       return Nothing();
+     },
+     "$GAME is already at version  1.00.07.\n"},
+    {"VersionThatCannotBeRead",
+     [](InstallerTest&, const fs::path& game, const fs::path&) {
+       Replace(game / "Contents/Info.plist", GameInfoPlist("one.zero", kCreator));
+       return Nothing();
+     },
+     "The version of $GAME cannot be read: its CFBundleVersion is \"one.zero\".\n"
+     "Nothing was changed. Reinstall the game, then run the update.\n"},
+    {"FolderOthersMayWriteIn",
+     [](InstallerTest&, const fs::path& game, const fs::path&) {
+       chmod(game.parent_path().c_str(), 0777);
+       return Nothing();
+     },
+     "Another user could change $APPS while it is updated: others may write to it (it belongs "
+     "to "},
+    {"GameOthersMayWriteIn",
+     [](InstallerTest&, const fs::path& game, const fs::path&) {
+       chmod(game.c_str(), 0775);
+       return Nothing();
+     },
+     "Another user could change $GAME while it is updated: others may write to it"},
+    {"LinkOnTheWayToTheGame",
+     [](InstallerTest&, const fs::path& game, const fs::path&) {
+       fs::path folder = game.parent_path();
+       fs::rename(folder, folder.string() + "-real");
+       fs::create_directory_symlink(folder.filename().string() + "-real", folder);
+       return Nothing();
+     },
+     "The way to the game passes through a symbolic link, $APPS.\n"
+     "Nothing was changed. Locate the game with the updater through its real folders, not "
+     "through the link.\n"},
     {"NoGameData",
      [](InstallerTest&, const fs::path& game, const fs::path&) {
        fs::remove_all(game / "Contents/Resources/GameData");

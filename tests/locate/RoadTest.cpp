@@ -4,6 +4,7 @@
 // game; Locate again finds it up to date.
 #include <algorithm>
 
+#include "Digest.h"
 #include "LocateFixture.h"
 
 namespace locate {
@@ -19,7 +20,11 @@ TEST_F(LocateTest, TheWholeRoadUpdatesTheGameAndLocateThenFindsItUpToDate) {
   fs::create_directories(game.parent_path());
   fs::copy(demo / "Velmara-1.0.5/Velmara.app", game, fs::copy_options::recursive);
   fs::path data = mScratch / "data";
-  fs::path receipt = data / "Installer/Receipts/com.velmara.update.pkg.plist";
+  // One receipt for each package and destination, named for both.
+  Sha256 place;
+  place.Update(game.c_str(), game.string().size());
+  fs::path receipt = data / "Installer/Receipts" /
+                     ("com.velmara.update.pkg-" + place.Finish().substr(0, 16) + ".plist");
   std::map<std::string, std::string> settings = {{"XDG_DATA_HOME", data.string()},
                                                  {"HOME", (mScratch / "home").string()}};
   // The installer's own script and transcript, named by the opener step.
