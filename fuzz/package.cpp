@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kCut = "\n--8<--\n";
 
-const std::string& PackageFolder() {
+const std::string& PackagePath() {
   static const std::string folder = [] {
     std::string path = FuzzScratchFolder() + "/Update.pkg";
     std::filesystem::create_directories(path + "/Contents");
@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bomText = Part(rest);
   std::string_view payload = rest;
 
-  FuzzWriteFile(PackageFolder() + "/Contents/Info.plist", info);
   Package package;
   InstallResult result;
-  ReadPackageInfo(PackageFolder(), &package, &result);
+  package.path = PackagePath();
+  ParsePackageInfo(std::string(info), &package, &result);
 
   BillOfMaterials bom;
   std::string why;

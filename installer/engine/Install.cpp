@@ -48,8 +48,8 @@ class WatchingObserver : public InstallObserver {
 // did not hand over is removed when it goes.
 class InstallRun {
  public:
-  InstallRun(const std::string& packagePath, InstallObserver* observer)
-      : mPackagePath(packagePath), mObserver(observer) {}
+  InstallRun(const std::string& packagePath, InstallObserver* observer, const PackageTrust& trust)
+      : mPackagePath(packagePath), mObserver(observer), mTrust(trust) {}
   ~InstallRun() {
     if (mWorkMade && !mExchanged) {
       RemoveWorkFolder(mFolder, mDestination.name);
@@ -61,8 +61,10 @@ class InstallRun {
   }
 
   InstallResult Run() {
-    bool ok = Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, &mPackage, &mResult);
+    bool ok =
+        Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, mTrust, &mPackage, &mResult);
     if (ok) mResult.version = mPackage.version;
+    if (ok && mObserver != nullptr) mObserver->PackageRead(mPackage.signer);
     ok = ok && Step(InstallStep::kFindDestination) &&
          ReadHandOff(mPackage.handOff, &mDestination, &mResult) && OpenFolder() &&
          CheckIdentity(mPackage, mDestination, mFolder, &mResult);
@@ -302,6 +304,7 @@ class InstallRun {
 
   std::string mPackagePath;
   InstallObserver* mObserver;
+  PackageTrust mTrust;
   InstallResult mResult;
   Package mPackage;
   Destination mDestination;
@@ -317,6 +320,7 @@ class InstallRun {
 
 }  // namespace
 
-InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer) {
-  return InstallRun(packagePath, observer).Run();
+InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer,
+                         const PackageTrust& trust) {
+  return InstallRun(packagePath, observer, trust).Run();
 }

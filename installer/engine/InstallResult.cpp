@@ -67,6 +67,10 @@ const char* InstallStatusName(InstallStatus status) {
       return "disk-full";
     case InstallStatus::kWriteFailed:
       return "write-failed";
+    case InstallStatus::kPackageUntrusted:
+      return "package-untrusted";
+    case InstallStatus::kPackageMissing:
+      return "package-missing";
   }
   return "?";
 }
