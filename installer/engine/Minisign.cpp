@@ -174,6 +174,14 @@ std::string KeyIdText(const MinisignKeyId& id) {
   return text;
 }
 
+MinisignPublicKey PublicKeyOf(const MinisignSecretKey& key) {
+  MinisignPublicKey publicKey;
+  publicKey.id = key.id;
+  // An Ed25519 secret key holds its seed, then its public key.
+  memcpy(publicKey.key.data(), key.key.data() + 32, 32);
+  return publicKey;
+}
+
 bool VerifySignature(const MinisignSignature& signature, const MinisignPublicKey& key,
                      std::string_view message, std::string* why) {
   if (!Ready()) return Fail(why, "the signature cannot be checked");

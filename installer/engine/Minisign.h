@@ -51,6 +51,8 @@ bool ParseSecretKey(std::string_view text, MinisignSecretKey* key, std::string* 
 bool ParseSignature(std::string_view text, MinisignSignature* signature, std::string* why);
 
 std::string KeyIdText(const MinisignKeyId& id);
+// The public half of a secret key (without a comment).
+MinisignPublicKey PublicKeyOf(const MinisignSecretKey& key);
 
 // Whether the signature and its trusted comment were made by the key over
 // the message; false, with why, when not.

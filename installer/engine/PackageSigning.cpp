@@ -57,6 +57,18 @@ bool ListContents(int contents, Manifest* manifest, std::string* why) {
   return end == WalkEnd::kDone;
 }
 
+// Whether the package holds this manifest already, signed with this key: a
+// package signed again unchanged stays byte for byte as it was.
+bool AlreadySigned(int contents, const std::string& text, const MinisignSecretKey& key) {
+  std::string manifest, signatureText, why;
+  MinisignSignature signature;
+  return ReadRegularFile(contents, kManifestName, kManifestMaxBytes, &manifest) == 0 &&
+         manifest == text &&
+         ReadRegularFile(contents, kManifestSignatureName, kMaxKeyFileBytes, &signatureText) == 0 &&
+         ParseSignature(signatureText, &signature, &why) &&
+         VerifySignature(signature, PublicKeyOf(key), manifest, &why);
+}
+
 }  // namespace
 
 bool SignPackage(const std::string& packagePath, const std::string& secretKeyPath,
@@ -80,6 +92,10 @@ bool SignPackage(const std::string& packagePath, const std::string& secretKeyPat
   Manifest manifest;
   bool ok = ListContents(contents, &manifest, why);
   std::string text = FormatManifest(manifest);
+  if (ok && AlreadySigned(contents, text, key)) {
+    close(contents);
+    return true;
+  }
   // minisign's own trusted comment: when, and of which file.
   std::string comment = "timestamp:" + std::to_string(time(nullptr)) + "\tfile:" + kManifestName +
                         "\thashed";

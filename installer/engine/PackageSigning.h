@@ -9,6 +9,7 @@
 
 // The secret key is a file in minisign's unencrypted form (`minisign -G -W`).
 // False, with why, when the package cannot be signed; the manifest and
-// signature are each written whole or not at all.
+// signature are each written whole or not at all; a package signed already,
+// with the same key over the same files, is left as it is.
 bool SignPackage(const std::string& packagePath, const std::string& secretKeyPath,
                  std::string* why);

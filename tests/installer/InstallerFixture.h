@@ -1,6 +1,10 @@
 // Set-up for the installer's end-to-end tests: a game and a small package
 // made on disk by the test, hand-off files in a folder of the test's own
-// (the package names it), and the built installer run as a user would.
+// (the package names it), and the built installer run as a user would. The
+// package is signed with the build's demo publisher key, which the built
+// installer trusts, each time the installer is run, so that whatever a test
+// changes in it is signed too; a test of unsigned or tampered packages turns
+// that off (mSignBeforeRun).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +16,30 @@
 #include <vector>
 
 #include "Digest.h"
+#include "Minisign.h"
+#include "PackageFolder.h"
+#include "PackageSigning.h"
 #include "PayloadWriter.h"
 #include "support/Updater.h"
 
 namespace installer {
 
 inline const std::string kProgram = INSTALLER_BUNDLE "/Contents/MacOS/Installer";
+// The build's demo publisher key, and the built installer's trust in it.
+inline const std::string kPublisherKey = UPDATE_BUILD_DIR "/demo/publisher.key";
+inline const std::string kPublisherPublicKey = UPDATE_BUILD_DIR "/demo/publisher.pub";
+// The ID of a minisign public key file's key, as the installer shows it.
+inline std::string KeyIdOf(const fs::path& publicKey) {
+  MinisignPublicKey key;
+  std::string why;
+  EXPECT_TRUE(ParsePublicKey(support::ReadFile(publicKey), &key, &why)) << publicKey << ": " << why;
+  return KeyIdText(key.id);
+}
+inline PackageTrust BuiltInstallerTrust() {
+  PackageTrust trust;
+  trust.keysFolder = INSTALLER_BUNDLE "/Contents/Resources/TrustedKeys";
+  return trust;
+}
 // The game's creator in these tests: no other test's process has it.
 inline const std::string kCreator = "Tsti";
 
@@ -232,6 +254,13 @@ class InstallerTest : public ::testing::Test {
     WriteTree(root, plan.files, GameInfoPlist(plan.version, plan.creator));
     std::string why;
     ASSERT_TRUE(WritePayload(root.string(), mPackage.string(), &why)) << why;
+    Sign();
+  }
+
+  // Writes the package's manifest and signs it with the demo publisher key.
+  void Sign(const std::string& key = kPublisherKey) {
+    std::string why;
+    ASSERT_TRUE(SignPackage(mPackage.string(), key, &why)) << why;
   }
 
   // The five hand-off files, as the updater writes them for the game.
@@ -273,6 +302,7 @@ class InstallerTest : public ::testing::Test {
   }
 
   Result Install(const std::map<std::string, std::string>& settings = {}) {
+    if (mSignBeforeRun) Sign();
     return RunProgram({kProgram, "-pkg", mPackage.string()}, Environment(settings),
                       mScratch.Path());
   }
@@ -287,6 +317,7 @@ class InstallerTest : public ::testing::Test {
     environment["TOOLBOX_BACKEND"] = "headless";
     environment["TOOLBOX_SCRIPT"] = scriptPath.string();
     environment["TOOLBOX_TRANSCRIPT"] = transcript.string();
+    if (mSignBeforeRun) Sign();
     support::Run run;
     run.exitStatus =
         support::SpawnProgram({kProgram, mPackage.string()}, environment, mScratch / "window.err");
@@ -301,6 +332,7 @@ class InstallerTest : public ::testing::Test {
   }
 
   support::ScratchDir mScratch;
+  bool mSignBeforeRun = true;
   fs::path mApps;
   fs::path mHandOff;
   fs::path mData;

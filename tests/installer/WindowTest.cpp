@@ -48,8 +48,8 @@ TEST_F(WindowTest, GoesThroughItsPanesAndInstalls) {
   EXPECT_EQ(Snapshot(Game()), Updated(before)) << Describe(Snapshot(Game()));
   EXPECT_TRUE(fs::exists(Receipt()));
 
-  // The introduction: the welcome text flowed, the steps with the current
-  // one alone enabled, the focus on Continue.
+  // The introduction: who signed the package, the welcome text flowed, the
+  // steps with the current one alone enabled, the focus on Continue.
   EXPECT_EQ(Block(run, std::string(kTitle) + " shown"),
             (std::vector<std::string>{
                 std::string(kTitle) + " shown",
@@ -60,6 +60,8 @@ TEST_F(WindowTest, GoesThroughItsPanesAndInstalls) {
                 "  text 'stp5' \"Summary\" disabled",
                 "  pane 'intr'",
                 "  text 'head' \"Welcome\"",
+                "  text 'sign' \"Signed by Velmara demo publisher (key " +
+                    KeyIdOf(kPublisherPublicKey) + ").\"",
                 "  scrolltext 'welc' \"Welcome to the test update. It has two lines.\" top 0 of 0",
                 "  button 'quit' \"Quit\" cancel",
                 "  button 'back' \"Go Back\" disabled",
