@@ -62,8 +62,13 @@ bool PayloadReader::Unsafe(InstallResult* result, const std::string& detail) {
 bool PayloadReader::Open(const PackageArchive& payload, InstallResult* result) {
   mFile = payload.fd;
   mExpected = payload.sha256;
-  mBlock.resize(kFileBlockSize);
-  if (mArchive == nullptr || !mFileDigest.Ready()) return Damaged(result, "out of memory");
+  if (!mExpected.empty()) {
+    mFileDigest = std::make_unique<PipelinedDigest>(kFileBlockSize);
+  } else {
+    mBlock.resize(kFileBlockSize);
+  }
+  if (mArchive == nullptr || (mFileDigest != nullptr && !mFileDigest->Ready()))
+    return Damaged(result, "out of memory");
   if (archive_read_open(mArchive, this, nullptr, ReadBlock, nullptr) != ARCHIVE_OK) {
     return Damaged(result, archive_error_string(mArchive));
   }
@@ -72,30 +77,33 @@ bool PayloadReader::Open(const PackageArchive& payload, InstallResult* result) {
 
 la_ssize_t PayloadReader::ReadBlock(struct archive* archive, void* data, const void** block) {
   auto* reader = static_cast<PayloadReader*>(data);
+  PipelinedDigest* digest = reader->mFileDigest.get();
+  char* buffer = digest != nullptr ? digest->NextBuffer() : reader->mBlock.data();
   for (;;) {
-    ssize_t got = pread(reader->mFile, reader->mBlock.data(), reader->mBlock.size(), reader->mOffset);
+    ssize_t got = pread(reader->mFile, buffer, kFileBlockSize, reader->mOffset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       archive_set_error(archive, errno, "%s", ErrorText(errno).c_str());
       return ARCHIVE_FATAL;
     }
     reader->mOffset += got;
-    reader->mFileDigest.Update(reader->mBlock.data(), static_cast<size_t>(got));
-    *block = reader->mBlock.data();
+    if (digest != nullptr && got > 0) digest->Add(static_cast<size_t>(got));
+    *block = buffer;
     return got;
   }
 }
 
 bool PayloadReader::FinishFile(InstallResult* result) {
-  if (mFile < 0) return true;
+  if (mFileDigest == nullptr) return true;
   const void* block = nullptr;
   la_ssize_t got;
   while ((got = ReadBlock(mArchive, this, &block)) > 0) {
   }
   if (got < 0) return Damaged(result, archive_error_string(mArchive));
-  if (!mExpected.empty() && mFileDigest.Finish() != mExpected) {
+  if (mFileDigest->Finish() != mExpected) {
     result->status = InstallStatus::kPackageUntrusted;
-    result->detail = std::string("Contents/") + kPackageArchiveName + " was changed after it was signed";
+    result->detail =
+        std::string("Contents/") + kPackageArchiveName + " was changed after it was signed";
     return false;
   }
   return true;

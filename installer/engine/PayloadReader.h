@@ -14,14 +14,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "BillOfMaterials.h"
-#include "Digest.h"
 #include "InstallResult.h"
 #include "PackageFolder.h"
+#include "PipelinedDigest.h"
 
 struct archive_entry;
 
@@ -57,8 +58,9 @@ class PayloadReader {
   struct archive* mArchive;
   int mFile = -1;
   off_t mOffset = 0;
-  Sha256 mFileDigest;
   std::string mExpected;
+  // The file's digest when there is one to compare with, else a buffer.
+  std::unique_ptr<PipelinedDigest> mFileDigest;
   std::vector<char> mBlock;
   std::set<std::string> mSeen;
   const BomEntry* mCurrent = nullptr;
