@@ -128,9 +128,19 @@ bool ParseSecretKey(std::string_view text, MinisignSecretKey* key, std::string* 
     ok = Fail(why, "it is encrypted (make it with minisign -G -W, or use it with minisign)");
   } else {
     const uint8_t* id = at + 2 + 2 + 2 + 32 + 8 + 8;
+    const uint8_t* stored = id + 8 + 64;
     uint8_t sum[32];
     Checksum(id, id + 8, sum);
-    if (sodium_memcmp(sum, id + 8 + 64, sizeof sum) != 0) {
+    // minisign -W leaves the checksum out (all zero bytes): the key must then
+    // be whole, its public half the one its seed makes.
+    uint8_t zero[32] = {}, publicKey[32], secret[64];
+    bool whole = sodium_memcmp(sum, stored, sizeof sum) == 0;
+    if (!whole && sodium_memcmp(stored, zero, sizeof zero) == 0) {
+      crypto_sign_seed_keypair(publicKey, secret, id + 8);
+      whole = sodium_memcmp(publicKey, id + 8 + 32, sizeof publicKey) == 0;
+      sodium_memzero(secret, sizeof secret);
+    }
+    if (!whole) {
       ok = Fail(why, "its checksum does not match: the key is damaged");
     } else {
       memcpy(key->id.data(), id, 8);
@@ -171,7 +181,8 @@ std::string KeyIdText(const MinisignKeyId& id) {
     text += kHex[id[i] >> 4];
     text += kHex[id[i] & 0x0F];
   }
-  return text;
+  size_t first = text.find_first_not_of('0');
+  return first == std::string::npos ? "0" : text.substr(first);
 }
 
 MinisignPublicKey PublicKeyOf(const MinisignSecretKey& key) {

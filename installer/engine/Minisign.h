@@ -7,14 +7,15 @@
 //                key is not encrypted), "B2", a salt (32) and two limits
 //                (8 each), then the key ID (8), the Ed25519 secret key (64)
 //                and a BLAKE2b-256 checksum of "Ed", the key ID and the key
+//                (zero bytes in a key that `minisign -G -W` made)
 //   signature    "ED" (the signature is over the BLAKE2b-512 digest of the
 //                file) or "Ed" (over the file itself), the key ID (8), the
 //                signature (64); then a line "trusted comment: …" and the
 //                base64 of a signature over the first signature and the
 //                trusted comment, so that the comment cannot be changed.
 //
-// The key ID is shown as minisign shows it: 16 hexadecimal digits of the
-// eight bytes read as a little-endian number.
+// The key ID is shown as minisign shows it: the eight bytes read as a
+// little-endian number, in hexadecimal without leading zeros.
 #pragma once
 
 #include <array>
@@ -45,7 +46,7 @@ struct MinisignSignature {
 };
 
 // False, with why, when the text is not of its form. A secret key must be
-// unencrypted, as `minisign -G -W` writes it, and its checksum must hold.
+// unencrypted, as `minisign -G -W` writes it, and whole.
 bool ParsePublicKey(std::string_view text, MinisignPublicKey* key, std::string* why);
 bool ParseSecretKey(std::string_view text, MinisignSecretKey* key, std::string* why);
 bool ParseSignature(std::string_view text, MinisignSignature* signature, std::string* why);

@@ -20,6 +20,7 @@
 #include "PackageFolder.h"
 #include "PackageSigning.h"
 #include "PayloadWriter.h"
+#include "TrustedKeys.h"
 #include "support/Updater.h"
 
 namespace installer {
@@ -34,6 +35,18 @@ inline std::string KeyIdOf(const fs::path& publicKey) {
   std::string why;
   EXPECT_TRUE(ParsePublicKey(support::ReadFile(publicKey), &key, &why)) << publicKey << ": " << why;
   return KeyIdText(key.id);
+}
+// A copy of the built installer's bundle in `where` (without its front-end
+// modules): what an installer trusts goes with its bundle, wherever it is.
+inline fs::path CopyInstallerBundle(const fs::path& where) {
+  fs::path bundle = where / "Installer.app";
+  const fs::path built = INSTALLER_BUNDLE;
+  fs::create_directories(bundle / "Contents/MacOS");
+  fs::copy(built / "Contents/Info.plist", bundle / "Contents/Info.plist");
+  fs::copy(built / "Contents/MacOS/Installer", bundle / "Contents/MacOS/Installer");
+  fs::copy(built / "Contents/Resources", bundle / "Contents/Resources",
+           fs::copy_options::recursive);
+  return bundle;
 }
 inline PackageTrust BuiltInstallerTrust() {
   PackageTrust trust;

@@ -211,12 +211,23 @@ TEST_F(WindowTest, SummaryOfAFailureSaysWhatFailedAndWhatToDo) {
         "  text 'swht' \"The package PACKAGE cannot be read: Archive.bom: No such file or "
         "directory.\"",
         "  text 'sadv' \"Download the update again.\""}},
+      // The window installs only what a trusted publisher signed.
+      {"package not signed",
+       [](WindowTest& test) {
+         test.SetUpScene();
+         test.mSignBeforeRun = false;
+         fs::remove(test.mPackage / "Contents/Manifest.minisig");
+       },
+       "look\npress 'done'\n",
+       {"  text 'swht' \"The package PACKAGE is not signed by a publisher this installer trusts: "
+        "it is not signed.\""}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
     fs::remove_all(mScratch / "Applications");
     fs::remove_all(mHandOff);
     fs::remove_all(mPackage);
+    mSignBeforeRun = true;
     each.scene(*this);
     Tree before = Snapshot(mApps);
     support::Run run = InstallInWindow(each.script);
