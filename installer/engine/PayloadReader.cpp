@@ -12,6 +12,7 @@
 #include "FileAccess.h"
 #include "Package.h"
 #include "PayloadPath.h"
+#include "Utf8Names.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ bool PayloadReader::OpenMemory(const void* bytes, size_t size, InstallResult* re
 
 PayloadReader::Next PayloadReader::NextEntry(const BomEntry** bomEntry, archive_entry** entry,
                                              InstallResult* result) {
+  Utf8Names names;
   mCurrent = nullptr;
   int status = archive_read_next_header(mArchive, entry);
   if (status == ARCHIVE_EOF) {
