@@ -52,7 +52,7 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef ref, CF
   plist_free(root);
   if (list != nullptr && format != nullptr) {
     *format = bytes.substr(0, 6) == "bplist" ? kCFPropertyListBinaryFormat_v1_0
-                                              : kCFPropertyListXMLFormat_v1_0;
+                                             : kCFPropertyListXMLFormat_v1_0;
   }
   return list;
 }

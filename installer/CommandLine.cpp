@@ -87,12 +87,12 @@ int InstallFromCommandLine(const char* package, bool allowUntrusted) {
 
 std::string InstallerVersionText() {
   CFBundleRef bundle = CFBundleGetMainBundle();
-  CFTypeRef version =
-      bundle == NULL ? NULL
-                     : CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleShortVersionString"));
-  const char* text = version != NULL && CFGetTypeID(version) == CFStringGetTypeID()
-                         ? CFStringGetCStringPtr(static_cast<CFStringRef>(version),
-                                                 kCFStringEncodingUTF8)
-                         : NULL;
+  CFTypeRef version = bundle == NULL ? NULL
+                                     : CFBundleGetValueForInfoDictionaryKey(
+                                           bundle, CFSTR("CFBundleShortVersionString"));
+  const char* text =
+      version != NULL && CFGetTypeID(version) == CFStringGetTypeID()
+          ? CFStringGetCStringPtr(static_cast<CFStringRef>(version), kCFStringEncodingUTF8)
+          : NULL;
   return std::string("Installer ") + (text != NULL ? text : "?");
 }

@@ -38,7 +38,8 @@ class Walker {
         return End(WalkEnd::kUnreadable, path, ": " + ErrorText(errno));
       if (S_ISLNK(status.st_mode)) return End(WalkEnd::kUnsafe, path, " is a symbolic link");
       // The manifest and its signature are no part of what the manifest lists.
-      bool signature = relative.empty() && (name == kManifestName || name == kManifestSignatureName);
+      bool signature =
+          relative.empty() && (name == kManifestName || name == kManifestSignatureName);
       WalkEnd end = WalkEnd::kDone;
       if (S_ISDIR(status.st_mode)) {
         int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -86,10 +87,9 @@ class Walker {
 
 }  // namespace
 
-WalkEnd WalkContents(
-    int contents,
-    const std::function<bool(int folder, const std::string& name, const std::string& relative)>&
-        visit,
-    std::string* detail) {
+WalkEnd WalkContents(int contents,
+                     const std::function<bool(int folder, const std::string& name,
+                                              const std::string& relative)>& visit,
+                     std::string* detail) {
   return Walker(visit, detail).Folder(contents, "", 0);
 }

@@ -18,8 +18,7 @@ enum class WalkEnd {
 // path relative to Contents/, folders in name order. The visitor answers
 // false to stop. detail names the entry ("Contents/Info.plist is a
 // symbolic link") when the walk ends otherwise.
-WalkEnd WalkContents(
-    int contents,
-    const std::function<bool(int folder, const std::string& name, const std::string& relative)>&
-        visit,
-    std::string* detail);
+WalkEnd WalkContents(int contents,
+                     const std::function<bool(int folder, const std::string& name,
+                                              const std::string& relative)>& visit,
+                     std::string* detail);

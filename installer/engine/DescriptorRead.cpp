@@ -35,8 +35,7 @@ int OpenBeneath(int dir, std::string_view path, int flags) {
       fd = -1;
       errno = EINVAL;
     } else {
-      fd = openat(at, name.c_str(),
-                  (last ? flags : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC);
+      fd = openat(at, name.c_str(), (last ? flags : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC);
     }
     int error = errno;
     if (at != dir) close(at);

@@ -20,7 +20,8 @@ bool ParseManifest(std::string_view text, Manifest* manifest, std::string* why) 
     return false;
   }
   size_t number = 0;
-  for (std::string_view line : SplitText(text.substr(0, text.empty() ? 0 : text.size() - 1), '\n')) {
+  for (std::string_view line :
+       SplitText(text.substr(0, text.empty() ? 0 : text.size() - 1), '\n')) {
     ++number;
     std::string digest(line.substr(0, 64));
     for (char& c : digest) {

@@ -149,7 +149,8 @@ bool ReadThroughBundle(const PackageFolder& folder, Package* package, InstallRes
     return Refuse(result, InstallStatus::kPackageUnreadable, package->path,
                   "it is no package folder");
   }
-  const char* version = Text(CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleVersion")));
+  const char* version =
+      Text(CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleVersion")));
   bool ok = version != nullptr && strcmp(version, versionChecked) == 0;
   if (!ok) {
     Refuse(result, InstallStatus::kPackageDamaged, package->path,

@@ -74,16 +74,19 @@ bool PackageFolder::Open(const std::string& path, const PackageTrust& trust,
   bool link = contents < 0 && fstatat(package, "Contents", &status, AT_SYMLINK_NOFOLLOW) == 0 &&
               S_ISLNK(status.st_mode);
   close(package);
-  if (link) return Refuse(result, InstallStatus::kPackageUnsafe, path, "Contents is a symbolic link");
+  if (link)
+    return Refuse(result, InstallStatus::kPackageUnsafe, path, "Contents is a symbolic link");
   if (contents < 0) {
-    return Refuse(result, InstallStatus::kPackageUnreadable, path,
-                  error == ENOENT || error == ENOTDIR ? "it is no package folder" : ErrorText(error));
+    return Refuse(
+        result, InstallStatus::kPackageUnreadable, path,
+        error == ENOENT || error == ENOTDIR ? "it is no package folder" : ErrorText(error));
   }
-  bool ok = CheckSignature(contents, trust, result) && Walk(contents, result) &&
-            CheckListed(result);
+  bool ok =
+      CheckSignature(contents, trust, result) && Walk(contents, result) && CheckListed(result);
   close(contents);
   if (ok && mChecking) mSigner.trusted = true;
-  if (ok && mChecking && mArchive.fd >= 0) mArchive.sha256 = mManifest.find(kPackageArchiveName)->second;
+  if (ok && mChecking && mArchive.fd >= 0)
+    mArchive.sha256 = mManifest.find(kPackageArchiveName)->second;
   return ok;
 }
 
@@ -112,8 +115,7 @@ bool PackageFolder::ReadSignatureFile(int contents, const char* name, size_t max
   return true;
 }
 
-bool PackageFolder::CheckSignature(int contents, const PackageTrust& trust,
-                                   InstallResult* result) {
+bool PackageFolder::CheckSignature(int contents, const PackageTrust& trust, InstallResult* result) {
   std::string signatureText, manifestText, why;
   int error = 0;
   if (!ReadSignatureFile(contents, kManifestSignatureName, kMaxSignatureBytes, &signatureText,
@@ -135,8 +137,9 @@ bool PackageFolder::CheckSignature(int contents, const PackageTrust& trust,
   if (!ReadTrustedKeys(trust.keysFolder, &keys, &skipped, &why)) {
     return Distrust("the installer's trusted keys cannot be used (" + why + ")", result);
   }
-  auto key = std::find_if(keys.begin(), keys.end(),
-                          [&](const MinisignPublicKey& each) { return each.id == signature.keyId; });
+  auto key = std::find_if(keys.begin(), keys.end(), [&](const MinisignPublicKey& each) {
+    return each.id == signature.keyId;
+  });
   if (key == keys.end()) {
     return Distrust("it is signed with the key " + mSigner.keyId + ", which is not among them",
                     result);
@@ -184,7 +187,7 @@ bool PackageFolder::Take(int folder, const std::string& name, const std::string&
     if (fd >= 0) close(fd);
     return Refuse(result, InstallStatus::kPackageUnsafe, mPath,
                   shown + (error == ELOOP || error == EINVAL ? " changed as it was read"
-                                                              : ": " + ErrorText(error)));
+                                                             : ": " + ErrorText(error)));
   }
   bool listed = mManifest.count(relative) != 0;
   if (mChecking && !listed && !Distrust(shown + " is not listed in its manifest", result)) {
@@ -200,9 +203,9 @@ bool PackageFolder::Take(int folder, const std::string& name, const std::string&
   int error = ReadOpenFile(fd, kMaxSmallFileBytes - mBytes, &bytes);
   close(fd);
   if (error != 0) {
-    return Refuse(result, InstallStatus::kPackageUnreadable, mPath,
-                  shown + ": " + (error == EFBIG ? "the package's files are too large"
-                                                 : ErrorText(error)));
+    return Refuse(
+        result, InstallStatus::kPackageUnreadable, mPath,
+        shown + ": " + (error == EFBIG ? "the package's files are too large" : ErrorText(error)));
   }
   if (mChecking && DigestOf(bytes) != mManifest.find(relative)->second &&
       !Distrust(shown + " was changed after it was signed", result)) {
@@ -217,8 +220,9 @@ bool PackageFolder::CheckListed(InstallResult* result) {
   if (!mChecking) return true;
   for (const auto& [path, digest] : mManifest) {
     bool found = mFiles.count(path) != 0 || (path == kPackageArchiveName && mArchive.fd >= 0);
-    if (!found && !Distrust("Contents/" + PercentEncode(path) + " is listed in its manifest but missing",
-                            result)) {
+    if (!found &&
+        !Distrust("Contents/" + PercentEncode(path) + " is listed in its manifest but missing",
+                  result)) {
       return false;
     }
     if (!mChecking) return true;

@@ -97,8 +97,8 @@ bool SignPackage(const std::string& packagePath, const std::string& secretKeyPat
     return true;
   }
   // minisign's own trusted comment: when, and of which file.
-  std::string comment = "timestamp:" + std::to_string(time(nullptr)) + "\tfile:" + kManifestName +
-                        "\thashed";
+  std::string comment =
+      "timestamp:" + std::to_string(time(nullptr)) + "\tfile:" + kManifestName + "\thashed";
   std::string signature = ok ? SignMessage(key, text, comment) : std::string();
   if (ok && signature.empty()) {
     *why = "the signature cannot be made";

@@ -48,8 +48,8 @@ int OpenCheckedFolder(const std::string& folder, uid_t self, std::string* why) {
     int next = name.empty() || name == "." || name == ".."
                    ? (errno = EINVAL, -1)
                    : openat(fd, name.c_str(),
-                            (i + 1 == parts.size() ? O_RDONLY : O_PATH) | O_DIRECTORY |
-                                O_NOFOLLOW | O_CLOEXEC);
+                            (i + 1 == parts.size() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW |
+                                O_CLOEXEC);
     int error = errno;
     close(fd);
     fd = next;

@@ -38,7 +38,9 @@ TEST_F(NamesTest, ANameInAnyLanguageIsMadeAndInstalledByEveryForm) {
     std::function<int(NamesTest&)> install;
   } forms[] = {
       {"command line",
-       [](NamesTest& test) { return test.Install({{"LC_ALL", "C"}}).exitStatus; }},
+       [](NamesTest& test) {
+         return test.Install({{"LC_ALL", "C"}}).exitStatus;
+       }},
       {"window",
        [](NamesTest& test) {
          return test

@@ -82,9 +82,8 @@ TEST_F(SignatureTest, MakePackageSignsWhatMinisignAndSha256sumVerify) {
   fs::path contents = mPackage / "Contents";
   EXPECT_EQ(Shell("sha256sum --quiet -c Manifest", contents, mScratch.Path()), 0);
   if (HaveMinisign()) {
-    EXPECT_EQ(Shell("minisign -q -Vm Manifest -p " + kPublisherPublicKey, contents,
-                    mScratch.Path()),
-              0);
+    EXPECT_EQ(
+        Shell("minisign -q -Vm Manifest -p " + kPublisherPublicKey, contents, mScratch.Path()), 0);
   }
 
   Result run = Install();
@@ -141,8 +140,8 @@ TEST_F(SignatureTest, AKeyAndSignaturesMadeByMinisignAreAccepted) {
     // The build tree's installer does not know that key.
     fs::remove_all(Game());
     MakeGame();
-    Result refused = RunProgram({kProgram, "-pkg", mPackage.string()}, Environment(),
-                                mScratch.Path());
+    Result refused =
+        RunProgram({kProgram, "-pkg", mPackage.string()}, Environment(), mScratch.Path());
     EXPECT_EQ(refused.exitStatus, 1) << refused.Text();
   }
 }
@@ -193,8 +192,7 @@ const Untrusted kUntrusted[] = {
     {"Unsigned",
      [](SignatureTest& test) { fs::remove(test.mPackage / "Contents/Manifest.minisig"); },
      std::string(kNotTrusted) + "it is not signed."},
-    {"SignedByAnUnknownKey",
-     [](SignatureTest& test) { test.Sign(test.MakeStrangeKey()); },
+    {"SignedByAnUnknownKey", [](SignatureTest& test) { test.Sign(test.MakeStrangeKey()); },
      std::string(kNotTrusted) + "it is signed with the key $STRANGER, which is not among them."},
     {"ManifestChanged",
      [](SignatureTest& test) {
@@ -206,13 +204,14 @@ const Untrusted kUntrusted[] = {
      std::string(kNotTrusted) + "Manifest: its signature does not match it."},
     {"TrustedCommentChanged",
      [](SignatureTest& test) {
-       Replace(test.mPackage / "Contents/Manifest.minisig", "trusted comment: timestamp:",
-               "trusted comment: timestamp:1");
+       Replace(test.mPackage / "Contents/Manifest.minisig",
+               "trusted comment: timestamp:", "trusted comment: timestamp:1");
      },
      std::string(kNotTrusted) + "Manifest: its signature's trusted comment was changed."},
     {"InfoPlistEdited",  // one more path to remove: a file of the game deleted
      [](SignatureTest& test) {
-       Replace(test.mPackage / "Contents/Info.plist", "<string>Contents/Resources/GameData/intro.mov",
+       Replace(test.mPackage / "Contents/Info.plist",
+               "<string>Contents/Resources/GameData/intro.mov",
                "<string>Contents/Resources/GameData/textures.pak</string><string>"
                "Contents/Resources/GameData/intro.mov");
      },
@@ -237,8 +236,7 @@ const Untrusted kUntrusted[] = {
        ASSERT_EQ(support::ReadFile(test.mPackage / "Contents/Archive.bom"), bom);
      },
      std::string(kNotTrusted) + "Contents/Archive.pax.gz was changed after it was signed."},
-    {"FileAdded",
-     [](SignatureTest& test) { test.AddPackageText("Extra.txt", "more\n"); },
+    {"FileAdded", [](SignatureTest& test) { test.AddPackageText("Extra.txt", "more\n"); },
      std::string(kNotTrusted) +
          "Contents/Resources/English.lproj/Extra.txt is not listed in its manifest."},
     {"ListedFileMissing",

@@ -64,7 +64,8 @@ TEST_F(TrustedKeysTest, CountOnlyWhereNobodyElseCouldHavePutThem) {
        }},
       {"key file of another user",
        [notAmong](const fs::path& bundle) {
-         EXPECT_EQ(lchown((bundle / kTrustedKeysFolder / "demo-publisher.pub").c_str(), 4242, 0), 0);
+         EXPECT_EQ(lchown((bundle / kTrustedKeysFolder / "demo-publisher.pub").c_str(), 4242, 0),
+                   0);
          return notAmong;
        },
        true},

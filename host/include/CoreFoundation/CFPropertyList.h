@@ -17,5 +17,5 @@ enum { kCFPropertyListXMLFormat_v1_0 = 100, kCFPropertyListBinaryFormat_v1_0 = 2
 // `format`, when given, is set to the form the bytes were in; `error`, when
 // given, is set to null (this layer reports no error objects).
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef allocator, CFDataRef data,
-                                               CFOptionFlags options,
-                                               CFPropertyListFormat* format, CFErrorRef* error);
+                                               CFOptionFlags options, CFPropertyListFormat* format,
+                                               CFErrorRef* error);
