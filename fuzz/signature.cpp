@@ -9,24 +9,12 @@
 
 #include "Manifest.h"
 #include "Minisign.h"
-
-namespace {
-
-constexpr std::string_view kCut = "\n--8<--\n";
-
-std::string_view Part(std::string_view& rest) {
-  size_t cut = rest.find(kCut);
-  std::string_view part = rest.substr(0, cut);
-  rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kCut.size());
-  return part;
-}
-
-}  // namespace
+#include "Parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  std::string_view signatureText = Part(rest);
-  std::string_view keyText = Part(rest);
+  std::string_view signatureText = FuzzPart(rest);
+  std::string_view keyText = FuzzPart(rest);
   std::string why;
   MinisignSecretKey secret;
   ParseSecretKey(keyText, &secret, &why);

@@ -45,7 +45,8 @@ class CommandLineProgress : public InstallObserver {
   virtual bool CancelRequested() override { return sCancelRequested; }
   virtual void PackageRead(const PackageSigner& signer) override {
     if (signer.trusted) {
-      PrintText(stdout, "Signer", signer.keyComment.c_str(), signer.keyId.c_str());
+      std::string text = SignerText(signer);
+      fprintf(stdout, "%s\n", text.c_str());
     } else {
       PrintText(stderr, "Untrusted.Installing", signer.untrustedWhy.c_str());
     }

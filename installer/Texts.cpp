@@ -46,6 +46,5 @@ void DescribeStatus(const std::string& status, std::string* what, std::string* a
 }
 
 std::string SignerText(const PackageSigner& signer) {
-  if (!signer.trusted) return InstallerText("Signer.Untrusted");
   return InstallerText("Signer", signer.keyComment.c_str(), signer.keyId.c_str());
 }

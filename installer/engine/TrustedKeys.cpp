@@ -45,12 +45,12 @@ int OpenCheckedFolder(const std::string& folder, uid_t self, std::string* why) {
     }
     if (last) return fd;
     std::string name(parts[i]);
-    int next = name.empty() || name == "." || name == ".."
-                   ? (errno = EINVAL, -1)
-                   : openat(fd, name.c_str(),
-                            (i + 1 == parts.size() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW |
-                                O_CLOEXEC);
-    int error = errno;
+    int next = -1, error = EINVAL;
+    if (!name.empty() && name != "." && name != "..") {
+      int access = i + 1 == parts.size() ? O_RDONLY : O_PATH;
+      next = openat(fd, name.c_str(), access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      error = errno;
+    }
     close(fd);
     fd = next;
     path += (path.size() > 1 ? "/" : "") + name;
