@@ -43,9 +43,20 @@ class CommandLineProgress : public InstallObserver {
     PrintText(stdout, "Progress", figure, file.c_str());
   }
   virtual bool CancelRequested() override { return sCancelRequested; }
+  virtual void PackageRead(const PackageSigner& signer) override {
+    if (signer.trusted) {
+      std::string text = SignerText(signer);
+      fprintf(stdout, "%s\n", text.c_str());
+    } else {
+      PrintText(stderr, "Untrusted.Installing", signer.untrustedWhy.c_str());
+    }
+    mUntrusted = !signer.trusted;
+  }
+  bool Untrusted() const { return mUntrusted; }
 
  private:
   std::string mFile;
+  bool mUntrusted = false;
 };
 
 // The line that says what happened and, on failure, what to do.
@@ -59,7 +70,7 @@ static void PrintResult(const InstallResult& result) {
   fflush(stderr);
 }
 
-int InstallFromCommandLine(const char* package) {
+int InstallFromCommandLine(const char* package, bool allowUntrusted) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = RequestCancel;
@@ -69,7 +80,20 @@ int InstallFromCommandLine(const char* package) {
   signal(SIGPIPE, SIG_IGN);
 
   CommandLineProgress progress;
-  InstallResult result = RunInstall(package, &progress);
+  InstallResult result = RunInstall(package, &progress, PackageTrust::Installer(allowUntrusted));
   PrintResult(result);
+  if (result.Succeeded() && progress.Untrusted()) PrintText(stderr, "Untrusted.Installed");
   return result.Succeeded() ? kExitInstalled : kExitFailed;
+}
+
+std::string InstallerVersionText() {
+  CFBundleRef bundle = CFBundleGetMainBundle();
+  CFTypeRef version = bundle == NULL ? NULL
+                                     : CFBundleGetValueForInfoDictionaryKey(
+                                           bundle, CFSTR("CFBundleShortVersionString"));
+  const char* text =
+      version != NULL && CFGetTypeID(version) == CFStringGetTypeID()
+          ? CFStringGetCStringPtr(static_cast<CFStringRef>(version), kCFStringEncodingUTF8)
+          : NULL;
+  return std::string("Installer ") + (text != NULL ? text : "?");
 }

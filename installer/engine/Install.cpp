@@ -51,8 +51,8 @@ class WatchingObserver : public InstallObserver {
 // did not hand over is removed when it goes.
 class InstallRun {
  public:
-  InstallRun(const std::string& packagePath, InstallObserver* observer)
-      : mPackagePath(packagePath), mObserver(observer) {}
+  InstallRun(const std::string& packagePath, InstallObserver* observer, const PackageTrust& trust)
+      : mPackagePath(packagePath), mObserver(observer), mTrust(trust) {}
   ~InstallRun() {
     if (mWorkMade && !mExchanged) {
       RemoveWorkFolder(mFolders.folder, mDestination);
@@ -64,8 +64,10 @@ class InstallRun {
   }
 
   InstallResult Run() {
-    bool ok = Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, &mPackage, &mResult);
+    bool ok =
+        Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, mTrust, &mPackage, &mResult);
     if (ok) mResult.version = mPackage.version;
+    if (ok && mObserver != nullptr) mObserver->PackageRead(mPackage.signer);
     ok = ok && Step(InstallStep::kFindDestination) &&
          ReadHandOff(mPackage.handOff, &mDestination, &mResult) && OpenFolder() &&
          CheckIdentity(mPackage, mDestination, mFolders, &mResult);
@@ -320,6 +322,7 @@ class InstallRun {
 
   std::string mPackagePath;
   InstallObserver* mObserver;
+  PackageTrust mTrust;
   InstallResult mResult;
   Package mPackage;
   Destination mDestination;
@@ -335,14 +338,15 @@ class InstallRun {
 
 }  // namespace
 
-InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer) {
+InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer,
+                         const PackageTrust& trust) {
   // A file-size limit (ulimit -f) answers EFBIG, told as such, rather than
   // killing the install half way.
   struct sigaction ignore = {}, previous;
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   bool ignoring = sigaction(SIGXFSZ, &ignore, &previous) == 0;
-  InstallResult result = InstallRun(packagePath, observer).Run();
+  InstallResult result = InstallRun(packagePath, observer, trust).Run();
   if (ignoring) sigaction(SIGXFSZ, &previous, nullptr);
   return result;
 }

@@ -9,5 +9,7 @@
 #include <string>
 
 #include "InstallResult.h"
+#include "PackageFolder.h"
 
-InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer);
+InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer,
+                         const PackageTrust& trust = PackageTrust::Installer());

@@ -56,7 +56,7 @@ bool ExtractPayload(const Package& package, int staging, InstallObserver* observ
   // What the reader refuses is the package's fault.
   result->subject = package.path;
   PayloadReader reader(package.bom);
-  if (!reader.Open(package.archivePath, result)) return false;
+  if (!reader.Open(package.archive, result)) return false;
   struct archive* disk = archive_write_disk_new();
   if (disk == nullptr) {
     result->status = InstallStatus::kWriteFailed;
