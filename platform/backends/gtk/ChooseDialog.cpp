@@ -89,6 +89,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   // shows its end, so the current folder is always in view.
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   mUp = gtk_button_new_from_icon_name("go-up", GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_name(mUp, "up");
   gtk_widget_set_tooltip_text(mUp, ToolboxText("Enclosing Folder").c_str());
   g_signal_connect(mUp, "clicked", G_CALLBACK(OnUp), this);
   gtk_box_pack_start(GTK_BOX(row), mUp, FALSE, FALSE, 0);
@@ -98,6 +99,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   g_signal_connect(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(pathScroll)), "changed",
                    G_CALLBACK(OnPathBarResized), nullptr);
   mPathBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(mPathBar, "path-bar");
   gtk_style_context_add_class(gtk_widget_get_style_context(mPathBar), "linked");
   gtk_container_add(GTK_CONTAINER(pathScroll), mPathBar);
   gtk_box_pack_start(GTK_BOX(row), pathScroll, TRUE, TRUE, 0);
@@ -106,6 +108,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   // The typed path: shown while one is typed. The session takes the keys;
   // text pasted into the entry is handed to it as typed.
   mEntry = gtk_entry_new();
+  gtk_widget_set_name(mEntry, "location");
   gtk_widget_set_no_show_all(mEntry, TRUE);
   g_signal_connect(mEntry, "insert-text", G_CALLBACK(OnEntryInsert), this);
   g_signal_connect(mEntry, "delete-text", G_CALLBACK(OnEntryDelete), this);
@@ -114,6 +117,7 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
 
   mItems = gtk_list_store_new(kColumns, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_UINT64);
   mList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(mItems));
+  gtk_widget_set_name(mList, "list");
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(mList), FALSE);
   // Typing a name is the session's; the list's own search stays out.
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(mList), FALSE);
@@ -136,8 +140,10 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   gtk_box_pack_start(GTK_BOX(browsing), listScroll, TRUE, TRUE, 0);
 
   mCancel = gtk_button_new_with_label(ToolboxText("Cancel").c_str());
+  gtk_widget_set_name(mCancel, "cancel");
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mCancel, kResponseCancel);
   mChoose = gtk_button_new_with_label(ToolboxText("Choose").c_str());
+  gtk_widget_set_name(mChoose, "choose");
   gtk_widget_set_can_default(mChoose, TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(mChoose), "suggested-action");
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mChoose, kResponseChoose);
@@ -338,6 +344,7 @@ void ChooseDialog::OnPathButton(GtkButton* button, gpointer self) {
 // session, which reaches any folder by a typed path.
 GtkWidget* ChooseDialog::MakePlaces() {
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(column, "places");
   for (const NavPlace& place : NavPlaces()) {
     GtkWidget* button = gtk_button_new();
     gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);

@@ -99,7 +99,11 @@ bool GtkBackend::WaitForInput() {
 }
 
 void GtkBackend::PollInput() {
+  bool outer = mPolling;
+  mPolling = true;
   while (!mDisplayGone && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  mPolling = outer;
+  if (mObserver != nullptr && !mDisplayGone) mObserver->AtWork();
 }
 
 void GtkBackend::LoopQuit() {

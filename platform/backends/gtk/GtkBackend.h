@@ -17,6 +17,14 @@
 
 class WindowView;
 
+// Told when the program lets the user act while it works (PollInput), for
+// the test copy's scripted user (hooks/TestHooks.h).
+class GtkBackendObserver {
+ public:
+  virtual ~GtkBackendObserver() = default;
+  virtual void AtWork() = 0;
+};
+
 class GtkBackend : public Backend {
  public:
   GtkBackend();
@@ -61,6 +69,10 @@ class GtkBackend : public Backend {
     mModal.erase(mModal.begin());
   }
 
+  void SetObserver(GtkBackendObserver* observer) { mObserver = observer; }
+  // Whether the main loop runs for PollInput: the program is at work.
+  bool Polling() const { return mPolling; }
+
  private:
   static void OnDisplayClosed(GdkDisplay*, gboolean, gpointer self);
 
@@ -68,6 +80,8 @@ class GtkBackend : public Backend {
   std::vector<GtkWindow*> mModal;
   bool mInputHandled = false;
   bool mDisplayGone = false;
+  bool mPolling = false;
+  GtkBackendObserver* mObserver = nullptr;
 };
 
 // The backend of this process, for signal handlers; null before it starts.

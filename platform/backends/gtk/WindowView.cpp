@@ -163,6 +163,19 @@ void WindowView::Update() {
   FocusAsModel();
 }
 
+GtkWidget* WindowView::WidgetOf(ControlRef view) const {
+  auto shown = mViews.find(view);
+  return shown == mViews.end() ? nullptr : shown->second->widget;
+}
+
+ControlRef WindowView::ViewOf(GtkWidget* widget) const {
+  for (auto& [view, shown] : mViews) {
+    if (widget != nullptr && (shown->widget == widget || FocusWidgetOf(shown->widget) == widget))
+      return view;
+  }
+  return nullptr;
+}
+
 // The keyboard focus where the model has it, and nowhere when it has none.
 void WindowView::FocusAsModel() {
   auto shown = mViews.find(mWindow->focus);
