@@ -147,5 +147,17 @@ TEST_F(InstallerWindow, OneScriptTakesTheRoadOnEitherFrontEnd) {
   EXPECT_EQ(Looks(desktop.lines), expected) << desktop.Text();
 }
 
+TEST_F(InstallerWindow, CancelWhileItWritesLeavesTheGame) {
+  // A busy step is taken while the install works and lets the user act.
+  DesktopResult run = Run(
+      "press 'cont'\npress 'agre'\npress 'inst'\nbusy dump\nbusy press 'cncl'\nlook\n"
+      "press 'done'\n");
+  EXPECT_EQ(run.exitStatus, 1) << run.Text() << run.stderrText;
+  EXPECT_EQ(ReadFile(mGame / "Contents/Info.plist"),
+            ReadFile(kDemo / "Velmara-1.0.5/Velmara.app/Contents/Info.plist"));
+  EXPECT_TRUE(Has(run.Window(kWindow), "  button \"Cancel\" focus")) << run.Text();
+  EXPECT_TRUE(Has(run.lines, "look " + kWindow + " focus \"Close\"")) << run.Text();
+}
+
 }  // namespace
 }  // namespace gtk_test

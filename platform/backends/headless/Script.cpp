@@ -102,12 +102,13 @@ bool ParseStep(const std::string& line, const std::string& verb, ScriptStep& ste
     // The step after it, taken while the program is at work.
     std::vector<std::string> inner = Words(rest);
     std::string innerVerb = inner.empty() ? std::string() : inner.front();
-    if (innerVerb.empty() || innerVerb == "busy" || !ParseStep(rest, innerVerb, step, {}))
+    if (innerVerb.empty() || innerVerb == "busy" || !ParseStep(rest, innerVerb, step, ownVerbs))
       return false;
     step.busy = true;
     return step.kind == ScriptStep::kPress || step.kind == ScriptStep::kCommand ||
            step.kind == ScriptStep::kClose || step.kind == ScriptStep::kKey ||
-           step.kind == ScriptStep::kType || step.kind == ScriptStep::kLook;
+           step.kind == ScriptStep::kType || step.kind == ScriptStep::kLook ||
+           step.kind == ScriptStep::kOwn;
   }
   if (verb == "press" || verb == "command") {
     step.kind = verb == "press" ? ScriptStep::kPress : ScriptStep::kCommand;

@@ -19,7 +19,8 @@
 //                          documents are really opened, not only written down; the
 //                          program that opens them gets SCRIPT and TRANSCRIPT as its
 //                          own TOOLBOX_SCRIPT and TOOLBOX_TRANSCRIPT (none when unnamed)
-//   busy STEP              STEP (press, command, close, key, type or look) is taken
+//   busy STEP              STEP (press, command, close, key, type, look or a front
+//                          end's own) is taken
 //                          while the program is at work and lets the user act (an
 //                          install's progress), at the first moment it does
 #pragma once
