@@ -170,7 +170,9 @@ TEST_P(DesktopAlert, OldSystemWarning) {
 INSTANTIATE_TEST_SUITE_P(Answers, DesktopAlert,
                          ::testing::Values(AlertCase{"OkButton", "alert 1", true},
                                            AlertCase{"ReturnKey", "key Return", true},
-                                           AlertCase{"CancelButton", "alert 2", false}),
+                                           AlertCase{"CancelButton", "alert 2", false},
+                                           AlertCase{"EscapeKey", "key Escape", false},
+                                           AlertCase{"CloseBox", "close", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopFrontEnd, OneButtonAlertGoesWithItsCloseBoxAndEscape) {
