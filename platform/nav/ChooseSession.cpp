@@ -61,6 +61,8 @@ size_t NextCharacter(const std::string& text, size_t at) {
 }  // namespace
 
 ChooseSession::ChooseSession(NavBrowser& browser) : mBrowser(browser) {
+  mShowsBar = CurrentBackend().ShowsPlacesAndPathBar();
+  if (mShowsBar) mPlaces = NavPlaces();
   Listed();
   for (size_t i = 0; i < browser.items.size(); ++i) {
     if (!browser.startSelection.empty() && browser.PathOf(i) == browser.startSelection)
@@ -71,6 +73,9 @@ ChooseSession::ChooseSession(NavBrowser& browser) : mBrowser(browser) {
 void ChooseSession::Listed() {
   ++mListing;
   mCursor = 0;
+  mBarCursor = PathBarFolders().size() - 1;
+  // The enclosing folder's button cannot be pressed at the root.
+  if (mFocus == Part::kUp && mBrowser.folder == "/") mFocus = Part::kList;
   mTyped.clear();
   MoveCursor(0);
 }
@@ -146,13 +151,38 @@ bool ChooseSession::GoUp() {
 
 void ChooseSession::SetFocus(Part part) {
   if (part == Part::kPath && !mPathOpen) return;
+  bool bar = part == Part::kPlaces || part == Part::kUp || part == Part::kPathBar;
+  if (bar && !mShowsBar) return;
   mFocus = part;
+}
+
+std::vector<std::string> ChooseSession::PathBarFolders() const {
+  std::vector<std::string> folders{"/"};
+  std::string prefix;
+  const std::string& folder = mBrowser.folder;
+  for (size_t at = 0; at < folder.size();) {
+    size_t end = folder.find('/', at);
+    if (end == std::string::npos) end = folder.size();
+    if (end > at) {
+      prefix += "/" + folder.substr(at, end - at);
+      folders.push_back(prefix);
+    }
+    at = end + 1;
+  }
+  return folders;
 }
 
 void ChooseSession::CycleFocus(int step) {
   std::vector<Part> order;
+  if (mShowsBar) {
+    if (!mPlaces.empty()) order.push_back(Part::kPlaces);
+    if (mBrowser.folder != "/") order.push_back(Part::kUp);
+    order.push_back(Part::kPathBar);
+  }
   if (mPathOpen) order.push_back(Part::kPath);
-  order.insert(order.end(), {Part::kList, Part::kCancel, Part::kChoose});
+  order.insert(order.end(), {Part::kList, Part::kCancel});
+  // A disabled button takes no focus.
+  if (CanChoose()) order.push_back(Part::kChoose);
   auto at = std::find(order.begin(), order.end(), mFocus);
   long index = at == order.end() ? 0 : at - order.begin();
   long count = static_cast<long>(order.size());
@@ -287,8 +317,59 @@ void ChooseSession::ToggleHidden() {
   if (index >= 0) MoveCursor(index);
 }
 
+// The keys of the places, the enclosing folder's button and the path bar;
+// false for a key they leave to the rest of the dialog.
+bool ChooseSession::PartKey(const KeyPress& key) {
+  bool press = key.Is(KeyCode::kReturn) || key.IsCharacter(U' ');
+  switch (mFocus) {
+    case Part::kPlaces: {
+      long last = static_cast<long>(mPlaces.size()) - 1;
+      long to = static_cast<long>(mPlaceCursor);
+      if (press) return GoTo(mPlaces[mPlaceCursor].path);
+      if (key.Is(KeyCode::kUp))
+        --to;
+      else if (key.Is(KeyCode::kDown))
+        ++to;
+      else if (key.Is(KeyCode::kHome))
+        to = 0;
+      else if (key.Is(KeyCode::kEnd))
+        to = last;
+      else
+        return false;
+      if (to < 0 || to > last) return Refuse();
+      mPlaceCursor = static_cast<size_t>(to);
+      return true;
+    }
+    case Part::kUp:
+      if (!press) return false;
+      return GoUp();
+    case Part::kPathBar: {
+      std::vector<std::string> folders = PathBarFolders();
+      long last = static_cast<long>(folders.size()) - 1;
+      long to = static_cast<long>(mBarCursor);
+      if (press) return folders[mBarCursor] == mBrowser.folder || GoTo(folders[mBarCursor]);
+      if (key.Is(KeyCode::kLeft))
+        --to;
+      else if (key.Is(KeyCode::kRight))
+        ++to;
+      else if (key.Is(KeyCode::kHome))
+        to = 0;
+      else if (key.Is(KeyCode::kEnd))
+        to = last;
+      else
+        return false;
+      if (to < 0 || to > last) return Refuse();
+      mBarCursor = static_cast<size_t>(to);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool ChooseSession::Key(const KeyPress& key, Clock::time_point now) {
   if (Done()) return false;
+  if (PartKey(key)) return true;
   if (mFocus == Part::kPath) {
     if (EditsLine(key)) return EditPath(key);
     if (key.Is(KeyCode::kReturn)) return GoToPath();
@@ -340,6 +421,7 @@ bool ChooseSession::Key(const KeyPress& key, Clock::time_point now) {
   if (key.Is(KeyCode::kBackspace)) return GoUpKey();
   if ((key.Is(KeyCode::kLeft) || key.Is(KeyCode::kRight)) &&
       (mFocus == Part::kCancel || mFocus == Part::kChoose)) {
+    if (!CanChoose()) return Refuse();
     mFocus = mFocus == Part::kCancel ? Part::kChoose : Part::kCancel;
     return true;
   }

@@ -47,6 +47,10 @@ class Backend {
   // line can; a desktop's bar lives in the windows). When it cannot, closing
   // the last window quits.
   virtual bool MenuBarStandsAlone() const { return true; }
+  // Whether the choose dialog shows places beside its list and a path bar
+  // above it (with the enclosing folder's button), which the keyboard then
+  // reaches too.
+  virtual bool ShowsPlacesAndPathBar() const { return false; }
   // The menu bar is opened with menu `index` (from 0) dropped down: F10, or
   // Alt with the menu's mnemonic.
   virtual void OpenMenu(size_t index) {}

@@ -39,6 +39,7 @@ class GtkBackend : public Backend {
   void MenuItemChanged(MenuRef menu, MenuItemIndex item) override;
   // The menu bar lives in the windows.
   bool MenuBarStandsAlone() const override { return false; }
+  bool ShowsPlacesAndPathBar() const override { return true; }
   void OpenMenu(size_t index) override;
   void Beep() override;
   bool WaitForInput() override;

@@ -223,6 +223,12 @@ static std::string FocusName(ControlRef control) {
 
 static const char* PartName(ChooseSession::Part part) {
   switch (part) {
+    case ChooseSession::Part::kPlaces:
+      return "places";
+    case ChooseSession::Part::kUp:
+      return "up";
+    case ChooseSession::Part::kPathBar:
+      return "bar";
     case ChooseSession::Part::kPath:
       return "path";
     case ChooseSession::Part::kList:
