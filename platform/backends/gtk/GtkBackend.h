@@ -79,6 +79,8 @@ class GtkBackend : public Backend {
 
   std::map<WindowRef, std::unique_ptr<WindowView>> mWindows;
   std::vector<GtkWindow*> mModal;
+  // The windows changed since the program last let the user act.
+  std::vector<WindowRef> mRepaint;
   bool mInputHandled = false;
   bool mDisplayGone = false;
   bool mPolling = false;
