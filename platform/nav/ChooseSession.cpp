@@ -317,54 +317,55 @@ void ChooseSession::ToggleHidden() {
   if (index >= 0) MoveCursor(index);
 }
 
+// A row of `count` things the keyboard moves along: `back` and `forward`
+// step, Home and End go to either end. Answers -1 for a key that is not
+// one of those, the new place otherwise (past either end: `count`).
+static long MoveAlong(const KeyPress& key, KeyCode back, KeyCode forward, size_t at, size_t count) {
+  long to = static_cast<long>(at);
+  if (key.Is(back)) return to == 0 ? static_cast<long>(count) : to - 1;
+  if (key.Is(forward)) return to + 1;
+  if (key.Is(KeyCode::kHome)) return 0;
+  if (key.Is(KeyCode::kEnd)) return static_cast<long>(count) - 1;
+  return -1;
+}
+
 // The keys of the places, the enclosing folder's button and the path bar;
-// false for a key they leave to the rest of the dialog.
+// false for a key they leave to the rest of the dialog. A press that cannot
+// go where it asks has been refused (a beep) and is taken all the same.
 bool ChooseSession::PartKey(const KeyPress& key) {
   bool press = key.Is(KeyCode::kReturn) || key.IsCharacter(U' ');
+  size_t* cursor = nullptr;
+  long to = -1;
   switch (mFocus) {
-    case Part::kPlaces: {
-      long last = static_cast<long>(mPlaces.size()) - 1;
-      long to = static_cast<long>(mPlaceCursor);
-      if (press) return GoTo(mPlaces[mPlaceCursor].path);
-      if (key.Is(KeyCode::kUp))
-        --to;
-      else if (key.Is(KeyCode::kDown))
-        ++to;
-      else if (key.Is(KeyCode::kHome))
-        to = 0;
-      else if (key.Is(KeyCode::kEnd))
-        to = last;
-      else
-        return false;
-      if (to < 0 || to > last) return Refuse();
-      mPlaceCursor = static_cast<size_t>(to);
-      return true;
-    }
+    case Part::kPlaces:
+      if (press) {
+        GoTo(mPlaces[mPlaceCursor].path);
+        return true;
+      }
+      cursor = &mPlaceCursor;
+      to = MoveAlong(key, KeyCode::kUp, KeyCode::kDown, mPlaceCursor, mPlaces.size());
+      if (to >= static_cast<long>(mPlaces.size())) return Refuse();
+      break;
     case Part::kUp:
-      if (!press) return false;
-      return GoUp();
+      if (press) GoUp();
+      return press;
     case Part::kPathBar: {
       std::vector<std::string> folders = PathBarFolders();
-      long last = static_cast<long>(folders.size()) - 1;
-      long to = static_cast<long>(mBarCursor);
-      if (press) return folders[mBarCursor] == mBrowser.folder || GoTo(folders[mBarCursor]);
-      if (key.Is(KeyCode::kLeft))
-        --to;
-      else if (key.Is(KeyCode::kRight))
-        ++to;
-      else if (key.Is(KeyCode::kHome))
-        to = 0;
-      else if (key.Is(KeyCode::kEnd))
-        to = last;
-      else
-        return false;
-      if (to < 0 || to > last) return Refuse();
-      mBarCursor = static_cast<size_t>(to);
-      return true;
+      if (press) {
+        if (folders[mBarCursor] != mBrowser.folder) GoTo(folders[mBarCursor]);
+        return true;
+      }
+      cursor = &mBarCursor;
+      to = MoveAlong(key, KeyCode::kLeft, KeyCode::kRight, mBarCursor, folders.size());
+      if (to >= static_cast<long>(folders.size())) return Refuse();
+      break;
     }
     default:
       return false;
   }
+  if (to < 0) return false;
+  *cursor = static_cast<size_t>(to);
+  return true;
 }
 
 bool ChooseSession::Key(const KeyPress& key, Clock::time_point now) {

@@ -126,20 +126,6 @@ class Accessibility : public ::testing::TestWithParam<Case> {
     return environment;
   }
 
-  // The installer as the updater leaves it: the hand-off for a game at 1.0.5.
-  void HandOff() {
-    fs::path game = mScratch / "Applications/Velmara/Velmara.app";
-    fs::create_directories(game.parent_path());
-    fs::copy(UPDATE_BUILD_DIR "/demo/Velmara-1.0.5/Velmara.app", game, fs::copy_options::recursive);
-    std::error_code ignored;
-    fs::remove_all(kHandOff, ignored);
-    WriteFile(kHandOff / "_AppName.txt", "Velmara.app\n");
-    WriteFile(kHandOff / "_AppPath.txt", game.parent_path().string() + "/\n");
-    WriteFile(kHandOff / "_AppParent.txt", game.parent_path().parent_path().string() + "/\n");
-    WriteFile(kHandOff / "_AppInPackage.txt", "Velmara.app\n");
-    WriteFile(kHandOff / "_GameDataName.txt", "GameData\n");
-  }
-
   // Runs the program up to the steps' window, then the walker over it.
   std::vector<Found> Walk(const Case& test, std::string* trace) {
     WriteFile(mScratch / "steps", std::string(test.steps) + "hold\n");
@@ -150,7 +136,7 @@ class Accessibility : public ::testing::TestWithParam<Case> {
     Command command{
         Executable(UPDATE_TEST_BUNDLE), {}, environment, "/dev/null", "", mScratch / "stderr"};
     if (test.program == Program::kInstaller) {
-      HandOff();
+      HandOffDemoGame(mScratch / "Applications/Velmara/Velmara.app");
       command.program = INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer";
       command.arguments = {std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg"};
     }

@@ -8,6 +8,7 @@
 
 #include "gtk/DesktopRun.h"
 #include "support/GameBundle.h"
+#include "support/KeyTable.h"
 
 namespace gtk_test {
 
@@ -152,6 +153,33 @@ TEST_F(DesktopLooks, ChooseDialogOffersPlacesAndGoesThere) {
   EXPECT_TRUE(Contains(run.Window(kChoose, 1), "  row \"Games\" folder selected")) << run.Text();
   EXPECT_TRUE(Contains(run.Window(kChoose, 2), "  button \"/\" active")) << run.Text();
   EXPECT_EQ(Opened(), std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
+}
+
+TEST_F(DesktopLooks, TabReachesThePlacesTheUpButtonAndThePathBar) {
+  // As in the desktop's file chooser: after the list and the buttons, the
+  // places, the enclosing folder's button and the path bar; each goes where
+  // it says with Return, the arrows moving along the places and the bar.
+  support::MakeGame(mScratch / "Applications");
+  fs::path home = mScratch / "home";
+  DesktopResult run = Run(
+      "press 'ok  '\nlook\nkey Tab\nkey Tab\nkey Tab\nlook\nkey Down\nkey Up\nkey Return\nlook\n"
+      "key Tab\nkey Return\nlook\nkey Tab\nkey Left\nkey Return\nlook\nkey BackTab\nkey BackTab\n"
+      "look\nkey Escape\npress 'quit'\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+  std::vector<std::pair<std::string, std::string>> looks;
+  for (const std::string& line : run.lines) {
+    if (line.rfind("look ", 0) == 0)
+      looks.emplace_back(keytable::LookField(line, "folder"), keytable::LookField(line, "focus"));
+  }
+  std::vector<std::pair<std::string, std::string>> expected = {
+      {(mScratch / "Applications").string(), "list"},
+      {(mScratch / "Applications").string(), "places"},
+      {home.string(), "places"},
+      {mScratch.Path().string(), "up"},
+      {mScratch.Path().parent_path().string(), "bar"},
+      {mScratch.Path().parent_path().string(), "places"},
+  };
+  EXPECT_EQ(looks, expected) << run.Text();
 }
 
 TEST_F(DesktopLooks, PathBarKeepsTheCurrentFolderInView) {

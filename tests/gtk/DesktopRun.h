@@ -168,6 +168,23 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   return result;
 }
 
+// The hand-off in /tmp/KestrelInstaller as the updater writes it for `game`,
+// which holds a fresh copy of the demo's game at 1.0.5: the installer's
+// start. Only in the test's private world.
+inline void HandOffDemoGame(const fs::path& game) {
+  const fs::path handOff = "/tmp/KestrelInstaller";
+  std::error_code ignored;
+  fs::remove_all(game, ignored);
+  fs::create_directories(game.parent_path());
+  fs::copy(UPDATE_BUILD_DIR "/demo/Velmara-1.0.5/Velmara.app", game, fs::copy_options::recursive);
+  fs::remove_all(handOff, ignored);
+  WriteFile(handOff / "_AppName.txt", "Velmara.app\n");
+  WriteFile(handOff / "_AppPath.txt", game.parent_path().string() + "/\n");
+  WriteFile(handOff / "_AppParent.txt", game.parent_path().parent_path().string() + "/\n");
+  WriteFile(handOff / "_AppInPackage.txt", "Velmara.app\n");
+  WriteFile(handOff / "_GameDataName.txt", "GameData\n");
+}
+
 // A test of the desktop front end: an Xvfb of its own, and a scratch folder
 // with an Applications folder and an opener that writes down what it is
 // asked to open (into "opened").

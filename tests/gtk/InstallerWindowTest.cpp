@@ -26,21 +26,9 @@ class InstallerWindow : public ::testing::Test {
     if (!mDisplay.Start(&why)) GTEST_SKIP() << why;
     mGame = mScratch / "Applications/Velmara/Velmara.app";
     FreshGame();
-    // The hand-off as the updater writes it for the game.
-    std::error_code ignored;
-    fs::remove_all(kHandOff, ignored);
-    WriteFile(kHandOff / "_AppName.txt", "Velmara.app\n");
-    WriteFile(kHandOff / "_AppPath.txt", mGame.parent_path().string() + "/\n");
-    WriteFile(kHandOff / "_AppParent.txt", mGame.parent_path().parent_path().string() + "/\n");
-    WriteFile(kHandOff / "_AppInPackage.txt", "Velmara.app\n");
-    WriteFile(kHandOff / "_GameDataName.txt", "GameData\n");
   }
-  // The game at 1.0.5, as the updater found it.
-  void FreshGame() {
-    fs::remove_all(mGame);
-    fs::create_directories(mGame.parent_path());
-    fs::copy(kDemo / "Velmara-1.0.5/Velmara.app", mGame, fs::copy_options::recursive);
-  }
+  // The game at 1.0.5, as the updater found it, and its hand-off.
+  void FreshGame() { HandOffDemoGame(mGame); }
 
   void TearDown() override {
     std::error_code ignored;
@@ -149,9 +137,9 @@ TEST_F(InstallerWindow, OneScriptTakesTheRoadOnEitherFrontEnd) {
 
 TEST_F(InstallerWindow, CancelWhileItWritesLeavesTheGame) {
   // A busy step is taken while the install works and lets the user act.
-  DesktopResult run = Run(
-      "press 'cont'\npress 'agre'\npress 'inst'\nbusy dump\nbusy press 'cncl'\nlook\n"
-      "press 'done'\n");
+  DesktopResult run =
+      Run("press 'cont'\npress 'agre'\npress 'inst'\nbusy dump\nbusy press 'cncl'\nlook\n"
+          "press 'done'\n");
   EXPECT_EQ(run.exitStatus, 1) << run.Text() << run.stderrText;
   EXPECT_EQ(ReadFile(mGame / "Contents/Info.plist"),
             ReadFile(kDemo / "Velmara-1.0.5/Velmara.app/Contents/Info.plist"));
