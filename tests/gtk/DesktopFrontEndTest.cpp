@@ -198,6 +198,9 @@ TEST_F(DesktopFrontEnd, FrenchToolboxTexts) {
   for (const char* line : {"  button \"Dossier parent\"", "  button \"Annuler\"",
                            "  button \"Choisir\" default disabled"})
     EXPECT_NE(std::find(dialog.begin(), dialog.end(), line), dialog.end()) << line << run.Text();
+  // The places are as wide as their French names.
+  std::string home = "  place \"Dossier personnel\" \"" + (mScratch / "home").string() + "\"";
+  EXPECT_NE(std::find(dialog.begin(), dialog.end(), home), dialog.end()) << run.Text();
 }
 
 TEST_F(DesktopFrontEnd, MenusMakeAndCloseWindows) {

@@ -93,6 +93,20 @@ bool Clipped(GtkWidget* widget) {
          y + gtk_widget_get_allocated_height(widget) > gtk_widget_get_allocated_height(scroll);
 }
 
+// Whether a label inside the widget shows its text cut short with "…".
+bool Ellipsized(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget))
+    return pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(widget)));
+  bool cut = false;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* each = children; each != nullptr; each = each->next)
+      cut = cut || Ellipsized(GTK_WIDGET(each->data));
+    g_list_free(children);
+  }
+  return cut;
+}
+
 void Walk(GtkWidget* widget, Lines& out);
 
 void WalkChild(GtkWidget* child, gpointer out) {
@@ -112,7 +126,7 @@ void Walk(GtkWidget* widget, Lines& out) {
     out.push_back("  place " + Quoted(PlaceName(widget)) + " " +
                   Quoted(static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "folder"))) +
                   (gtk_widget_is_focus(widget) ? " focus" : "") +
-                  (Clipped(widget) ? " clipped" : ""));
+                  (Clipped(widget) || Ellipsized(widget) ? " clipped" : ""));
     return;
   }
   if (GTK_IS_BUTTON(widget)) {
