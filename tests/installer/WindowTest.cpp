@@ -60,9 +60,9 @@ TEST_F(WindowTest, GoesThroughItsPanesAndInstalls) {
                 "  text 'stp5' \"Summary\" disabled",
                 "  pane 'intr'",
                 "  text 'head' \"Welcome\"",
+                "  scrolltext 'welc' \"Welcome to the test update. It has two lines.\" top 0 of 0",
                 "  text 'sign' \"Signed by Velmara demo publisher (key " +
                     KeyIdOf(kPublisherPublicKey) + ").\"",
-                "  scrolltext 'welc' \"Welcome to the test update. It has two lines.\" top 0 of 0",
                 "  button 'quit' \"Quit\" cancel",
                 "  button 'back' \"Go Back\" disabled",
                 "  button 'cont' \"Continue\" default",

@@ -10,7 +10,7 @@
 #include "backends/gtk/GtkBackend.h"
 #include "toolbox/ApplicationInfo.h"
 #ifdef TOOLBOX_GTK_TEST_HOOKS
-#include "backends/gtk/TestHooks.h"
+#include "backends/gtk/hooks/TestHooks.h"
 #endif
 
 namespace {
