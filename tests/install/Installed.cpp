@@ -46,6 +46,17 @@ bool InstallBuild(const fs::path& prefix, std::string* why) {
   return run.status == 0;
 }
 
+std::map<std::string, std::string> ReadEntry(const fs::path& path) {
+  std::map<std::string, std::string> keys;
+  std::vector<std::string> lines = support::Lines(ReadFile(path));
+  if (lines.empty() || lines.front() != "[Desktop Entry]") return keys;
+  for (const std::string& line : lines) {
+    size_t equals = line.find('=');
+    if (equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return keys;
+}
+
 std::vector<fs::path> FilesHolding(const fs::path& folder, const std::string& text) {
   std::vector<fs::path> found;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -73,14 +84,32 @@ std::vector<std::string> ProgramsThatRan(const fs::path& traces) {
   for (const auto& entry : fs::directory_iterator(traces)) {
     for (const std::string& line : support::Lines(ReadFile(entry.path()))) {
       size_t at = line.find(marker);
-      if (at != std::string::npos) programs.push_back(line.substr(at + marker.size()));
+      if (at == std::string::npos) continue;
+      fs::path program = fs::path(line.substr(at + marker.size())).lexically_normal();
+      if (program.parent_path().filename() == "MacOS") programs.push_back(program.string());
     }
   }
   std::sort(programs.begin(), programs.end());
   return programs;
 }
 
-support::Run UpdateTheDemoGame(const fs::path& bundle, const ScratchDir& scratch, fs::path* game) {
+support::Run RunHeadless(const fs::path& program, const std::string& script,
+                         std::map<std::string, std::string> settings) {
+  ScratchDir scratch;
+  settings["TOOLBOX_BACKEND"] = "headless";
+  settings["TOOLBOX_SCRIPT"] = (scratch / "script").string();
+  settings["TOOLBOX_TRANSCRIPT"] = (scratch / "transcript").string();
+  WriteFile(scratch / "script", script);
+  std::map<std::string, std::string> environment = support::BaseEnvironment();
+  support::ApplySettings(environment, settings);
+  support::Run run;
+  run.exitStatus = support::SpawnProgram({program.string()}, environment, scratch / "stderr");
+  run.lines = support::Lines(ReadFile(scratch / "transcript"));
+  run.stderrText = ReadFile(scratch / "stderr");
+  return run;
+}
+
+support::Run UpdateTheDemoGame(const fs::path& program, const ScratchDir& scratch, fs::path* game) {
   const fs::path demo = UPDATE_BUILD_DIR "/demo";
   *game = scratch / "Applications/Velmara/Velmara.app";
   fs::create_directories(game->parent_path());
@@ -88,15 +117,15 @@ support::Run UpdateTheDemoGame(const fs::path& bundle, const ScratchDir& scratch
   fs::path installerScript = scratch / "installer.script";
   WriteFile(installerScript, "press 'cont'\npress 'agre'\npress 'inst'\npress 'done'\n");
   fs::create_directories(scratch / "traces");
-  return support::RunUpdater(bundle,
-                             "opener real " + installerScript.string() + " " +
-                                 (scratch / "installer.transcript").string() +
-                                 "\npress 'ok  '\nchoose " + game->string() + "\n",
-                             {{"TOOLBOX_APPLICATIONS", (scratch / "Applications").string()},
-                              {"XDG_DATA_HOME", (scratch / "data").string()},
-                              {"HOME", (scratch / "home").string()},
-                              {"LD_DEBUG", "libs"},
-                              {"LD_DEBUG_OUTPUT", (scratch / "traces/ld").string()}});
+  return RunHeadless(program,
+                     "opener real " + installerScript.string() + " " +
+                         (scratch / "installer.transcript").string() + "\npress 'ok  '\nchoose " +
+                         game->string() + "\n",
+                     {{"TOOLBOX_APPLICATIONS", (scratch / "Applications").string()},
+                      {"XDG_DATA_HOME", (scratch / "data").string()},
+                      {"HOME", (scratch / "home").string()},
+                      {"LD_DEBUG", "libs"},
+                      {"LD_DEBUG_OUTPUT", (scratch / "traces/ld").string()}});
 }
 
 }  // namespace install_test

@@ -30,21 +30,30 @@ Output RunProgram(const std::vector<std::string>& words,
 // Installs the build under `prefix`; false, with cmake's words, when it fails.
 bool InstallBuild(const fs::path& prefix, std::string* why);
 
+// The keys of a desktop entry's [Desktop Entry] group; none when it is not one.
+std::map<std::string, std::string> ReadEntry(const fs::path& path);
+
 // Every regular file under the folder whose bytes hold `text`.
 std::vector<fs::path> FilesHolding(const fs::path& folder, const std::string& text);
 
 // Files under the folder whose path ends with `ending`.
 std::vector<fs::path> FilesEndingWith(const fs::path& folder, const std::string& ending);
 
-// The programs that ran under the loader's watch (LD_DEBUG=libs, its output
-// in `traces`): each one's path, as it was started, in sorted order.
+// The bundles' programs that ran under the loader's watch (LD_DEBUG=libs, its
+// output in `traces`): each one's path as it was started, made plain, in
+// sorted order.
 std::vector<std::string> ProgramsThatRan(const fs::path& traces);
 
-// The updater of `bundle` run headless on the demo game at 1.0.5 (copied
+// The program run headless on the script, as support::RunUpdater runs a
+// bundle's updater.
+support::Run RunHeadless(const fs::path& program, const std::string& script,
+                         std::map<std::string, std::string> settings);
+
+// The updater `program` run headless on the demo game at 1.0.5 (copied
 // into the scratch folder's Applications): it locates it, and the installer
 // that opens the package goes through its panes and applies the update. The
 // game's Info.plist after the run is in *game; the programs that ran are
 // recorded under scratch/traces.
-support::Run UpdateTheDemoGame(const fs::path& bundle, const ScratchDir& scratch, fs::path* game);
+support::Run UpdateTheDemoGame(const fs::path& program, const ScratchDir& scratch, fs::path* game);
 
 }  // namespace install_test
