@@ -5,6 +5,7 @@
 // the desktop's icon sizes from a bundle's own picture.
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,7 +60,8 @@ int main(int argc, char* argv[]) {
         }
       }
       for (int c = 0; c < 4; ++c)
-        out[(static_cast<size_t>(y) * size + x) * 4 + c] = static_cast<png_uint_16>(sum[c] + 0.5);
+        out[(static_cast<size_t>(y) * size + x) * 4 + c] =
+            static_cast<png_uint_16>(std::lround(sum[c]));
     }
   }
   png_image scaled{};

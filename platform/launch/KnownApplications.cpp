@@ -41,7 +41,8 @@ std::vector<std::string> Entries(const std::string& folder) {
 
 void CollectBundles(const std::string& folder, int depth, std::vector<std::string>& bundles) {
   for (const std::string& name : Entries(folder)) {
-    std::string path = folder + "/" + name;
+    std::string path = folder;
+    path.append("/").append(name);
     if (!IsFolder(path)) continue;
     if (EndsWithApp(name)) {
       bundles.push_back(path);

@@ -119,7 +119,7 @@ std::vector<std::string> ProgramEnvironment(const ProgramStart& start, int handO
     if (!replaced) entries.push_back(entry);
   }
   for (auto& [name, value] : settings) {
-    if (!value.empty()) entries.push_back(name + "=" + value);
+    if (!value.empty()) entries.push_back(std::string(name).append("=").append(value));
   }
   return entries;
 }
@@ -132,10 +132,11 @@ std::vector<std::string> ProgramEnvironment(const ProgramStart& start, int handO
 // program.
 int Spawn(const std::vector<std::string>& words, const std::vector<std::string>& environment,
           bool detached, pid_t* pid) {
-  std::vector<char*> argv;
+  std::vector<char*> argv, envp;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 

@@ -11,7 +11,7 @@ DialogItemIndex AlertSession::EscapeItem() const {
   for (const AlertButton& button : mModel.buttons) {
     if (mModel.cancelItem != 0 && button.item == mModel.cancelItem) return button.item;
   }
-  return mModel.buttons.size() == 1 ? mModel.buttons.front().item : 0;
+  return mModel.buttons.size() == 1 ? mModel.buttons.front().item : DialogItemIndex{0};
 }
 
 bool AlertSession::Key(const KeyPress& key) {

@@ -17,9 +17,7 @@ std::string Field(const fs::path& deb, const std::string& name) {
 
 bool IsElf(const fs::path& path) {
   return fs::is_regular_file(path) && !fs::is_symlink(path) &&
-         ReadFile(path).compare(0, 4,
-                                "\x7f"
-                                "ELF") == 0;
+         ReadFile(path).compare(0, 4, "\177ELF") == 0;
 }
 
 // The shared libraries the ELF files under the folder need, by soname.
@@ -67,8 +65,9 @@ TEST(DebianPackage, IsCompleteCleanAndWorksOnceUnpacked) {
   for (const char* tool : {"cpack", "dpkg-deb", "dpkg-query", "readelf", "lintian"})
     ASSERT_NE(FindProgram(tool), "") << tool << " is not installed (scripts/install-deps)";
   ScratchDir scratch;
-  Output made = RunProgram({"cpack", "-G", "DEB", "--config", UPDATE_BUILD_DIR "/CPackConfig.cmake",
-                            "-B", (scratch / "made").string()});
+  std::string config = (fs::path(UPDATE_BUILD_DIR) / "CPackConfig.cmake").string();
+  Output made =
+      RunProgram({"cpack", "-G", "DEB", "--config", config, "-B", (scratch / "made").string()});
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   std::string arch = RunProgram({"dpkg", "--print-architecture"}).out;
   arch = arch.substr(0, arch.find('\n'));

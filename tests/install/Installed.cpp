@@ -20,7 +20,7 @@ std::string FindProgram(const std::string& name) {
 }
 
 Output RunProgram(const std::vector<std::string>& words,
-                  std::map<std::string, std::string> settings) {
+                  const std::map<std::string, std::string>& settings) {
   ScratchDir scratch;
   support::Command command;
   command.program = words.front();

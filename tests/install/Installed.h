@@ -25,7 +25,7 @@ struct Output {
   std::string out, err;
 };
 Output RunProgram(const std::vector<std::string>& words,
-                  std::map<std::string, std::string> settings = {});
+                  const std::map<std::string, std::string>& settings = {});
 
 // Installs the build under `prefix`; false, with cmake's words, when it fails.
 bool InstallBuild(const fs::path& prefix, std::string* why);
