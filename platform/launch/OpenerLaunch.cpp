@@ -1,7 +1,9 @@
 // Waiting for an opener command, and what a program it starts tells it.
 #include "launch/OpenerLaunch.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +15,18 @@
 void TellOpenerLaunched() {
   int fd = TakeInheritedPipe(kLaunchedSetting);
   if (fd < 0) return;
+  // The opening program may be gone, or have stopped listening once its
+  // opener ended (this program started later, by what the opener started):
+  // the word is then lost, never this program with it, nor waited for.
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   char launched = '1';
   while (write(fd, &launched, 1) < 0 && errno == EINTR) {
   }
+  sigaction(SIGPIPE, &previous, nullptr);
   close(fd);
 }
 

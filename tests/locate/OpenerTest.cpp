@@ -3,6 +3,7 @@
 // "Problem" alert as any platform failure does, while a program of the
 // platform that the opener starts has opened it, whatever it ends with.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "LocateFixture.h"
 
@@ -60,6 +61,18 @@ TEST_F(LocateTest, ThePlatformsInstallerStartedByAnOpenerHasOpenedThePackage) {
              {{"TOOLBOX_OPEN", opener.string()}});
   EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
   EXPECT_TRUE(run.Starting("alert").empty()) << run.Text();
+  EXPECT_TRUE(run.Has("quit")) << run.Text();
+}
+
+TEST_F(LocateTest, AProgramWhoseOpenerNoLongerListensStartsAllTheSame) {
+  // Started by what an opener left running, after the opening program
+  // stopped listening: the word that it runs goes nowhere, and it runs on.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  auto run = Locate("command 'quit'\n", {{"TOOLBOX_LAUNCHED_FD", std::to_string(ends[1])}});
+  close(ends[1]);
+  EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
   EXPECT_TRUE(run.Has("quit")) << run.Text();
 }
 
