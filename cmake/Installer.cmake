@@ -78,7 +78,3 @@ target_compile_options(MakePackage PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(MakePackage PRIVATE installer_engine)
 set_target_properties(MakePackage PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
-# An install puts both programs where Launch Services looks for the
-# platform's own programs, without the updater's build-tree desktop entry.
-install(DIRECTORY ${UPDATE_APP} ${INSTALLER_APP} DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmara
-        USE_SOURCE_PERMISSIONS PATTERN velmara-update.desktop EXCLUDE)

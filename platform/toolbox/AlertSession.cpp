@@ -16,7 +16,7 @@ DialogItemIndex AlertSession::EscapeItem() const {
   for (const AlertButton& button : mModel.buttons) {
     if (button.item == wanted) return wanted;
   }
-  return mModel.buttons.size() == 1 ? mModel.buttons.front().item : 0;
+  return mModel.buttons.size() == 1 ? mModel.buttons.front().item : DialogItemIndex{0};
 }
 
 bool AlertSession::Key(const KeyPress& key) {

@@ -1,6 +1,6 @@
-// The C++ runtime lives in the program itself: a run loads no shared
-// libstdc++ or libgcc, and the front-end modules, which link none, take every
-// C++ symbol they call from the program.
+// In the statically linked build the C++ runtime lives in the program
+// itself: a run loads no shared libstdc++ or libgcc, and the front-end
+// modules, which link none, take every C++ symbol they call from the program.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -17,6 +17,8 @@ namespace {
 TEST(Runtime, ProgramAndModulesShareTheProgramsCxxRuntime) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "a sanitizer build keeps the shared runtime the sanitizers expect";
+#elif !defined(UPDATE_STATIC_RUNTIME)
+  GTEST_SKIP() << "this build links the system's shared C++ runtime (UPDATE_STATIC_LINK is off)";
 #else
   // Each module is loaded, every symbol resolved at once, and cannot start
   // without a display or a terminal, so the run goes on headless; the loader

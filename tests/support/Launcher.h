@@ -39,7 +39,9 @@ inline std::map<std::string, std::string> BaseEnvironment() {
     size_t equals = entry.find('=');
     if (equals == std::string::npos) continue;
     std::string name = entry.substr(0, equals);
-    if (name.rfind("TOOLBOX_", 0) == 0 || name == "LANG" || name.rfind("LC_", 0) == 0) continue;
+    if (name.rfind("TOOLBOX_", 0) == 0 || name == "LANG" || name == "LANGUAGE" ||
+        name.rfind("LC_", 0) == 0)
+      continue;
     environment[name] = entry.substr(equals + 1);
   }
   return environment;
