@@ -53,8 +53,8 @@ enum class InstallStatus {
   kFileTooLarge,               // subject: the file; a file-size limit (ulimit -f) stopped it
   kDiskError,                  // subject: what could not be read or written; detail: the error
   kTooManyFiles,               // subject: what could not be opened; detail: the error
-  kPackageUntrusted,        // not signed by a trusted key, or changed since; detail: how
-  kPackageMissing,          // subject: the package path, where there is nothing
+  kPackageUntrusted,           // not signed by a trusted key, or changed since; detail: how
+  kPackageMissing,             // subject: the package path, where there is nothing
 };
 
 struct InstallResult {
