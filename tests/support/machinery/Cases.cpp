@@ -5,14 +5,26 @@
 
 #include <cstdio>
 
-#include "support/PrivateWorld.h"
+#include "support/Launcher.h"
 #include "support/SkippedCases.h"
 
 namespace {
 
-// As every program that starts programs, this one needs its private world.
-TEST(Machinery, Passes) {
-  support::RequirePrivateWorld();
+TEST(Machinery, Passes) {}
+
+// A program it starts writes into its home and its XDG folders, as programs
+// do; they are the test's own.
+TEST(Machinery, StartsAProgramThatWritesIntoItsHome) {
+  support::Command command;
+  command.program = "/bin/sh";
+  command.arguments = {
+      "-c",
+      "for folder in \"$HOME\" \"$XDG_RUNTIME_DIR\" "
+      "\"${XDG_CONFIG_HOME:-$HOME/.config}\" \"${XDG_CACHE_HOME:-$HOME/.cache}\" "
+      "\"${XDG_DATA_HOME:-$HOME/.local/share}\" "
+      "\"${XDG_STATE_HOME:-$HOME/.local/state}\"; do "
+      "mkdir -p \"$folder\" && echo written > \"$folder/written\" || exit 1; done"};
+  EXPECT_EQ(support::RunToEnd(command), 0);
 }
 
 TEST(Machinery, SkipsACaseAndPassesTheOthers) {

@@ -3,7 +3,8 @@
 // and what it reports for each is checked. A test is skipped only when it
 // ran nothing; one that ran some cases passes or fails on them and names
 // those it left out. Where the private world cannot be made, the tests skip
-// saying why, or fail saying why when the world is required.
+// saying why, or fail saying why when the world is required. Nothing a test
+// starts writes into the home of whoever runs the suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -29,6 +30,8 @@ const std::string kSkippedCase =
 
 const Verdicts kInTheWorld = {
     {"Machinery.Passes", {"run", "[       OK ] Machinery.Passes"}},
+    {"Machinery.StartsAProgramThatWritesIntoItsHome",
+     {"run", "[       OK ] Machinery.StartsAProgramThatWritesIntoItsHome"}},
     {"Machinery.SkipsACaseAndPassesTheOthers", {"run", kSkippedCase}},
     {"Machinery.SkipsACaseAndFailsAnother", {"fail", "the case that failed"}},
     {"Machinery.SkipsEverything", {"notrun", "nothing of it can run here"}},
@@ -42,14 +45,20 @@ Verdicts Every(const std::string& status, const std::string& says) {
   return every;
 }
 
+// The home and XDG folders of whoever runs the suite.
+const char* const kHomeSettings[] = {"HOME",           "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                                     "XDG_CACHE_HOME", "XDG_DATA_HOME",   "XDG_STATE_HOME"};
+
 struct Report {
   int status = -1;
   std::map<std::string, std::pair<std::string, std::string>> tests;  // status, output
 };
 
 // Runs ctest over the cases in a folder of its own, with a PATH on which
-// `unshare` fails first when asked, and the setting that requires the world.
-Report RunCases(const support::ScratchDir& scratch, bool unshareFails, bool worldRequired) {
+// `unshare` fails first when asked, the setting that requires the world,
+// and an empty folder of `user` as each of the user's home folders.
+Report RunCases(const support::ScratchDir& scratch, const support::ScratchDir& user,
+                bool unshareFails, bool worldRequired) {
   fs::path tests = scratch / "tests", bin = scratch / "bin", report = scratch / "report.xml";
   fs::remove_all(tests);
   support::WriteFile(tests / "CTestTestfile.cmake",
@@ -66,6 +75,11 @@ Report RunCases(const support::ScratchDir& scratch, bool unshareFails, bool worl
   command.environment.erase("UPDATE_TEST_WORLD");
   command.environment.erase("UPDATE_TESTS_REQUIRE_PRIVATE_WORLD");
   if (worldRequired) command.environment["UPDATE_TESTS_REQUIRE_PRIVATE_WORLD"] = "1";
+  for (const char* setting : kHomeSettings) {
+    fs::path folder = user / setting;
+    fs::create_directories(folder);
+    command.environment[setting] = folder.string();
+  }
   if (unshareFails) command.environment["PATH"] = bin.string() + ":" + command.environment["PATH"];
   Report run;
   run.status = support::RunToEnd(command);
@@ -91,10 +105,12 @@ TEST(Machinery, CtestReportsWhatTheTestsDid) {
        Every("fail",
              "no private world, which UPDATE_TESTS_REQUIRE_PRIVATE_WORLD=1 requires: unshare")},
   };
-  support::ScratchDir scratch;
+  // The user's folders are outside this world's /tmp, which the worlds of
+  // the cases do not see.
+  support::ScratchDir scratch, user(UPDATE_BUILD_DIR);
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
-    Report run = RunCases(scratch, test.unshareFails, test.worldRequired);
+    Report run = RunCases(scratch, user, test.unshareFails, test.worldRequired);
     bool anyFailed = false;
     for (const auto& [name, verdict] : test.verdicts) {
       SCOPED_TRACE(name);
@@ -110,6 +126,8 @@ TEST(Machinery, CtestReportsWhatTheTestsDid) {
       }
     }
     EXPECT_EQ(run.status != 0, anyFailed) << support::ReadFile(scratch / "ctest.out");
+    for (const char* setting : kHomeSettings)
+      EXPECT_TRUE(fs::is_empty(user / setting)) << setting << " was written into";
   }
 }
 
