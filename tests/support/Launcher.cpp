@@ -23,6 +23,11 @@ const bool kNeedsAWorld = NeedPrivateWorld();
 
 }  // namespace
 
+const std::string& WhyNoPrivateWorld() {
+  (void)kNeedsAWorld;
+  return PrivateWorldMissing();
+}
+
 void RequirePrivateWorld() {
   (void)kNeedsAWorld;
 }

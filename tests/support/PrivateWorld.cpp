@@ -19,7 +19,7 @@ bool& Needed() {
 class WorldCheck : public ::testing::Environment {
  public:
   void SetUp() override {
-    const std::string& why = WhyNoPrivateWorld();
+    const std::string& why = PrivateWorldMissing();
     if (why.empty()) return;
     if (PrivateWorldRequired())
       FAIL() << "no private world, which UPDATE_TESTS_REQUIRE_PRIVATE_WORLD=1 requires: " << why;
@@ -29,7 +29,7 @@ class WorldCheck : public ::testing::Environment {
 
 }  // namespace
 
-const std::string& WhyNoPrivateWorld() {
+const std::string& PrivateWorldMissing() {
   static const std::string why = [] {
     const char* world = std::getenv("UPDATE_TEST_WORLD");
     if (world == nullptr)

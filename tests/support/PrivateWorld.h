@@ -10,6 +10,7 @@
 namespace support {
 
 // Why this test program does not run in a private world; empty when it does.
+// A program that asks (or uses Launcher.h) needs its world.
 const std::string& WhyNoPrivateWorld();
 
 // Whether a test that cannot have the private world it needs is to fail,
@@ -26,7 +27,9 @@ void RequirePrivateWorld();
 // fails where the world is required, else those of a program that needs it
 // are skipped.
 void CheckPrivateWorld();
-// Marks this program as one that needs its world (Launcher.cpp does it).
+// For Launcher.cpp: marks this program as one that needs its world, and
+// answers why there is none without marking it.
 bool NeedPrivateWorld();
+const std::string& PrivateWorldMissing();
 
 }  // namespace support
