@@ -20,7 +20,8 @@ bool PrivateWorldRequired();
 // For tests that use what the world keeps apart (the hand-off directory in
 // /tmp, the process list) without starting a program: a test program that
 // calls this runs none of its tests outside a private world, as one that
-// starts programs through Process.
+// starts programs through Process. (This and WhyNoPrivateWorld are defined
+// in Launcher.cpp: a program that uses either links in what marks it.)
 void RequirePrivateWorld();
 
 // Called once by main, before the tests run: outside a world, every test
