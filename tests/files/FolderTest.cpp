@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "files/FileTests.h"
@@ -68,7 +70,10 @@ TEST_F(FolderTest, LocalApplicationsFolderFromTheSetting) {
 // can have a root of its own here.
 std::vector<std::string> FoundInRoot(const std::string& root, std::string* why) {
   int answers[2];
-  if (pipe(answers) != 0) return {};
+  if (pipe(answers) != 0) {
+    *why = std::string("no pipe: ") + std::strerror(errno);
+    return {};
+  }
   pid_t child = fork();
   if (child == 0) {
     close(answers[0]);
@@ -130,9 +135,11 @@ TEST_F(FolderTest, LocalApplicationsFolderWithoutTheSetting) {
       GTEST_SKIP() << why;
     }
     EXPECT_EQ(answers, std::vector<std::string>(2, item.answer));
-    size_t entries = 0;
-    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(root.path())) ++entries;
-    EXPECT_EQ(entries, item.folders.size() + item.files.size()) << "a folder was made";
+    std::set<std::string> made(item.folders.begin(), item.folders.end()), found;
+    made.insert(item.files.begin(), item.files.end());
+    for (auto& entry : std::filesystem::directory_iterator(root.path()))
+      found.insert(entry.path().filename());
+    EXPECT_EQ(found, made) << "a folder was made";
   }
 }
 
