@@ -13,10 +13,17 @@ target_compile_options(installer_engine PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(installer_engine PUBLIC toolbox LibArchive::LibArchive OpenSSL::Crypto
                       Threads::Threads)
 
+# The window and the command-line form as a library, which tests drive in
+# process too; the program is its main.cpp.
 file(GLOB INSTALLER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/*.cpp)
-add_executable(Installer ${INSTALLER_SOURCES} ${SANITIZER_SOURCES})
+list(REMOVE_ITEM INSTALLER_SOURCES ${CMAKE_SOURCE_DIR}/installer/main.cpp)
+add_library(installer_window STATIC ${INSTALLER_SOURCES})
+target_include_directories(installer_window PUBLIC ${CMAKE_SOURCE_DIR}/installer)
+target_compile_options(installer_window PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(installer_window PUBLIC installer_engine hiframework)
+add_executable(Installer installer/main.cpp ${SANITIZER_SOURCES})
 target_compile_options(Installer PRIVATE ${UPDATE_WARNINGS})
-target_link_libraries(Installer PRIVATE installer_engine hiframework)
+target_link_libraries(Installer PRIVATE installer_window)
 # As in the updater: the whole toolbox, exported to the front-end modules in
 # Contents/PlugIns/ (InstallerPlugIns.cmake), which call back into it. The
 # front end starts only when the window's form asks for one.

@@ -65,3 +65,5 @@ foreach(area_dir ${TEST_AREAS})
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "TOOLBOX_BACKEND=headless")
 endforeach()
+# The installer's window, driven in process by its tests.
+target_link_libraries(test_installer PRIVATE installer_window)

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -143,6 +146,37 @@ inline void WriteTree(const fs::path& root, const std::map<std::string, std::str
     if (relative.rfind("Contents/MacOS/", 0) == 0) chmod(path.c_str(), 0755);
   }
 }
+
+// The game's program running, as the process list sees it, until it quits.
+class RunningGame {
+ public:
+  explicit RunningGame(const fs::path& game) {
+    std::string program = (game / "Contents/MacOS/Velmara").string();
+    std::string shell = "/bin/sh";
+    char* argv[] = {shell.data(), program.data(), nullptr};
+    posix_spawn(&mPid, shell.c_str(), nullptr, nullptr, argv, environ);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline &&
+           support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find("MacOS") ==
+               std::string::npos) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~RunningGame() { Quit(); }
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
+
+  // Gone from the process list once this returns.
+  void Quit() {
+    if (mPid <= 0) return;
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
+    mPid = 0;
+  }
+
+ private:
+  pid_t mPid = 0;
+};
 
 // XDG_DATA_HOME for an install run in this process.
 class ScopedData {
