@@ -46,6 +46,10 @@ struct OpaqueControlRef {
   SInt32 minimum = 0;
   SInt32 maximum = 0;
   bool indeterminate = false;
+  // A scrolling text's page where a front end shows it in another size than
+  // its frame's (SetScrollingTextPage); 0 for the frame's.
+  int shownColumns = 0;
+  int shownLines = 0;
   CGImageRef image = nullptr;  // an image view's picture, retained
   bool scaleToFit = true;
   OpaqueEventTargetRef target;
