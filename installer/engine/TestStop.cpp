@@ -11,6 +11,10 @@
 #include <string>
 
 void TestStopPoint(const char* name) {
+  static const char* pauses = std::getenv("INSTALLER_TEST_PAUSE_AT");
+  if (pauses != nullptr &&
+      ("," + std::string(pauses) + ",").find("," + std::string(name) + ",") != std::string::npos)
+    raise(SIGSTOP);
   static const char* setting = std::getenv("INSTALLER_TEST_STOP_AT");
   static std::atomic<long> passed(0);
   if (setting == nullptr) return;
