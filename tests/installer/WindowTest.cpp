@@ -326,6 +326,16 @@ TEST_F(WindowTest, SpeaksTheUsersLanguage) {
         "  button 'inst' \"Installer\" default"}) {
     EXPECT_TRUE(Contains(run.lines, line)) << line << "\n" << run.Text();
   }
+  // What stops an install, and Check Again.
+  RunningGame game(Game());
+  run = InstallInWindow("press 'cont'\npress 'quit'\n", {{"LANG", "fr_FR.UTF-8"}});
+  for (const char* line :
+       {"  text 'dnot' \"Le jeu est ouvert.\\nQuittez le jeu, puis choisissez "
+        "«\u00a0Vérifier à nouveau\u00a0».\" stop",
+        "  button 'chck' \"Vérifier à nouveau\" default",
+        "  button 'inst' \"Installer\" disabled"}) {
+    EXPECT_TRUE(Contains(run.lines, line)) << line << "\n" << run.Text();
+  }
 }
 
 }  // namespace
