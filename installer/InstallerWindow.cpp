@@ -60,10 +60,11 @@ static AlertType ResultKind(const InstallResult& result) {
   }
 }
 
-// Refusals the user can mend without leaving the installer: quit the game,
-// change a folder's permissions, make room, wait for another install. After
-// them the destination is worth checking again; after the others (a damaged
-// package, a hand-off that names no game) it is not.
+// Refusals the user can mend without leaving the installer (quit the game,
+// change a folder's permissions, make room, wait for another install), and
+// a cancel they may take back. After them the destination is worth checking
+// again; after the others (a damaged package, a hand-off that names no game)
+// it is not.
 static bool UserCanMend(InstallStatus status) {
   switch (status) {
     case InstallStatus::kCancelled:
@@ -174,7 +175,9 @@ bool InstallerWindow::HandleCommand(const HICommandExtended& inCommand) {
       return true;
     }
     case kCommandInstall:
-      if (mPane != kDestination) return false;
+      // Nor while the destination's checks fail, whatever sends it.
+      if (mPane != kDestination || !IsControlEnabled(PaneControl(kDestination, 'inst')))
+        return false;
       Install();
       return true;
     case kHICommandCancel:

@@ -268,11 +268,14 @@ TEST_F(WindowTest, DestinationDisablesInstallWhileTheChecksFail) {
     fs::remove_all(mScratch / "Applications");
     std::shared_ptr<void> keep = each.scene(*this);
     Tree before = Snapshot(mApps);
+    // The command of Install, sent by other means than its button, does
+    // nothing either.
     support::Run run = InstallInWindow(
         std::string("press 'cont'\nlook\n") +
         (std::string(each.focus) == "\"Check Again\"" ? "press 'chck'\nlook\n" : "") +
-        "press 'quit'\n");
+        "command 'inst'\npress 'quit'\n");
     EXPECT_EQ(run.exitStatus, 1) << run.Text();
+    EXPECT_FALSE(Contains(run.lines, "  pane 'prog'")) << run.Text();
     std::vector<std::string> shown = Block(run, "  pane 'dest'");
     for (const std::string& line : each.expected)
       EXPECT_TRUE(Contains(shown, WithPaths(line, *this))) << line << "\n" << run.Text();
@@ -329,11 +332,10 @@ TEST_F(WindowTest, SpeaksTheUsersLanguage) {
   // What stops an install, and Check Again.
   RunningGame game(Game());
   run = InstallInWindow("press 'cont'\npress 'quit'\n", {{"LANG", "fr_FR.UTF-8"}});
-  for (const char* line :
-       {"  text 'dnot' \"Le jeu est ouvert.\\nQuittez le jeu, puis choisissez "
-        "«\u00a0Vérifier à nouveau\u00a0».\" stop",
-        "  button 'chck' \"Vérifier à nouveau\" default",
-        "  button 'inst' \"Installer\" disabled"}) {
+  for (const char* line : {"  text 'dnot' \"Le jeu est ouvert.\\nQuittez le jeu, puis choisissez "
+                           "«\u00a0Vérifier à nouveau\u00a0».\" stop",
+                           "  button 'chck' \"Vérifier à nouveau\" default",
+                           "  button 'inst' \"Installer\" disabled"}) {
     EXPECT_TRUE(Contains(run.lines, line)) << line << "\n" << run.Text();
   }
 }
