@@ -3,6 +3,7 @@
 // (the package names it), and the built installer run as a user would.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -114,7 +115,8 @@ struct GamePlan {
   std::string creator = kCreator;
   std::map<std::string, std::string> files = {
       {"Contents/Info.plist", ""},
-      {"Contents/MacOS/Velmara", "#!/bin/sh\nwhile sleep 1; do :; done\n"},
+      // Runs until its input ends, and starts nothing meanwhile.
+      {"Contents/MacOS/Velmara", "#!/bin/sh\nread line\n"},
       {"Contents/Resources/GameData/world.dat", "the old world\n"},
       {"Contents/Resources/GameData/textures.pak", "textures, unchanged\n"},
       {"Contents/Resources/GameData/intro.mov", "an intro that goes\n"},
@@ -147,14 +149,24 @@ inline void WriteTree(const fs::path& root, const std::map<std::string, std::str
   }
 }
 
-// The game's program running, as the process list sees it, until it quits.
+// The game's program running, as the process list sees it, until it quits:
+// its shell waits on a pipe of ours, so that it starts no other process that
+// would be a copy of the game for a moment.
 class RunningGame {
  public:
   explicit RunningGame(const fs::path& game) {
     std::string program = (game / "Contents/MacOS/Velmara").string();
     std::string shell = "/bin/sh";
     char* argv[] = {shell.data(), program.data(), nullptr};
-    posix_spawn(&mPid, shell.c_str(), nullptr, nullptr, argv, environ);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    mInput = ends[1];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn(&mPid, shell.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline &&
            support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find("MacOS") ==
@@ -168,14 +180,18 @@ class RunningGame {
 
   // Gone from the process list once this returns.
   void Quit() {
-    if (mPid <= 0) return;
-    kill(mPid, SIGKILL);
-    waitpid(mPid, nullptr, 0);
-    mPid = 0;
+    if (mPid > 0) {
+      kill(mPid, SIGKILL);
+      waitpid(mPid, nullptr, 0);
+      mPid = 0;
+    }
+    if (mInput >= 0) close(mInput);
+    mInput = -1;
   }
 
  private:
   pid_t mPid = 0;
+  int mInput = -1;  // the write end of the game's input
 };
 
 // XDG_DATA_HOME for an install run in this process.
