@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "backends/terminal/ControlViews.h"
 #include "toolbox/WindowModel.h"
 
 namespace {
@@ -14,8 +15,9 @@ constexpr int kFewestPictureRows = 3;
 // A scrolling text shrinks to no fewer rows than this: it scrolls the rest.
 constexpr int kFewestScrollingRows = 2;
 
-int TextLines(const OpaqueControlRef& view, int width) {
-  return std::max(1, static_cast<int>(WrapText(DecodeUtf8(view.text), width).size()));
+// The lines a static text takes, as it is drawn.
+int TextLines(ControlRef view, int width) {
+  return std::max(1, static_cast<int>(WrapText(StaticTextShown(view), width).size()));
 }
 
 // Views whose rows overlap at the fixed scale, laid out together.
@@ -143,8 +145,8 @@ ColumnRows LayOutColumn(std::vector<const LayoutItem*> order, Span from, int nat
       int used = item->natural.height, need = below + item->natural.height, least = need;
       switch (view.kind) {
         case ViewKind::kStaticText:
-          used = std::min(used, TextLines(view, item->natural.width));
-          need = least = below + TextLines(view, cells.width);
+          used = std::min(used, TextLines(item->view, item->natural.width));
+          need = least = below + TextLines(item->view, cells.width);
           band.pictures = false;
           break;
         case ViewKind::kPushButton:
@@ -245,7 +247,7 @@ ColumnRows LayOutColumn(std::vector<const LayoutItem*> order, Span from, int nat
           buttons.push_back(Button(view, {cells.top, cells.left, 1, cells.width}));
           break;
         case ViewKind::kStaticText:
-          cells.height = TextLines(*view, cells.width);
+          cells.height = TextLines(view, cells.width);
           layout.views.push_back({view, cells, {}});
           break;
         case ViewKind::kScrollingText:

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "backends/terminal/ColumnLayout.h"
+#include "backends/terminal/ControlViews.h"
 #include "toolbox/WindowModel.h"
 
 namespace {
@@ -72,7 +73,7 @@ int SideColumnWidth(const Columns& columns) {
     int need = item->natural.Right();
     if (item->view->kind == ViewKind::kStaticText) {
       int widest = 0;
-      for (const std::wstring& line : WrapText(DecodeUtf8(item->view->text), 1 << 16))
+      for (const std::wstring& line : WrapText(StaticTextShown(item->view), 1 << 16))
         widest = std::max(widest, TextWidth(line));
       need = std::min(need, item->natural.left + widest);
     }

@@ -41,25 +41,27 @@ std::wstring AlertMark(AlertType type) {
   }
 }
 
+std::wstring StaticTextShown(ControlRef view) {
+  std::wstring text = DecodeUtf8(view->text), mark = AlertMark(view->alertType);
+  return mark.empty() || text.empty() ? text : mark + L" " + text;
+}
+
 void DrawStaticText(Canvas& canvas, const CellRect& cells, ControlRef view) {
   Style style{Dimmed(view), 0};
-  std::wstring text = DecodeUtf8(view->text);
-  CellRect rect = cells;
+  std::wstring text = StaticTextShown(view);
+  if (view->alertType != kAlertPlainAlert) {
+    style.attributes |= A_BOLD;
+    style.pair = ColourPair(KindColour(view->alertType), -1);
+  }
   if (view->current) {
     style.attributes |= A_BOLD;
-    if (rect.left - 2 >= canvas.Clip().left) {
-      canvas.Put(rect.top, rect.left - 2, L'\u25b8', style);
+    if (cells.left - 2 >= canvas.Clip().left) {
+      canvas.Put(cells.top, cells.left - 2, L'\u25b8', style);
     } else {
       text = L"\u25b8 " + text;
     }
   }
-  std::wstring mark = AlertMark(view->alertType);
-  if (!mark.empty() && !text.empty()) {
-    style.attributes |= A_BOLD;
-    style.pair = ColourPair(KindColour(view->alertType), -1);
-    text = mark + L" " + text;
-  }
-  canvas.Paragraph(rect, text, style);
+  canvas.Paragraph(cells, text, style);
 }
 
 void DrawProgressBar(Canvas& canvas, const CellRect& cells, ControlRef view) {

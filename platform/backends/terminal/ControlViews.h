@@ -10,6 +10,8 @@
 
 // The mark of an alert's kind, "[X]" for a stop; empty for a plain one.
 std::wstring AlertMark(AlertType type);
+// A static text as it is drawn: after its kind's mark, where it has one.
+std::wstring StaticTextShown(ControlRef view);
 // A wrapped static text: dimmed when disabled; the current one of a list
 // (of steps) marked by a '▸' in the two columns before it (inside it where
 // they are not in the canvas) and drawn bold; one that reports an outcome
