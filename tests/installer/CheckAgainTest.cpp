@@ -103,19 +103,19 @@ class CheckAgainTest : public InstallerTest {
     EXPECT_EQ(testplane::ScriptError(), "") << testplane::TranscriptText();
     return installed;
   }
-
-  // The lines of the first block that holds `line`: from the window line
-  // before it up to the next window line.
-  static std::vector<std::string> BlockWith(const std::string& line) {
-    const std::vector<std::string>& lines = testplane::TranscriptLines();
-    auto at = std::find(lines.begin(), lines.end(), line);
-    if (at == lines.end()) return {};
-    auto begin = at, end = at;
-    while (begin != lines.begin() && begin->rfind("  ", 0) == 0) --begin;
-    while (end != lines.end() && (end == at || end->rfind("  ", 0) == 0)) ++end;
-    return {begin, end};
-  }
 };
+
+// The lines of the first block that holds `line`: from the window line
+// before it up to the next window line.
+std::vector<std::string> BlockWith(const std::string& line) {
+  const std::vector<std::string>& lines = testplane::TranscriptLines();
+  auto at = std::find(lines.begin(), lines.end(), line);
+  if (at == lines.end()) return {};
+  auto begin = at, end = at;
+  while (begin != lines.begin() && begin->rfind("  ", 0) == 0) --begin;
+  while (end != lines.end() && (end == at || end->rfind("  ", 0) == 0)) ++end;
+  return {begin, end};
+}
 
 // Press Continue, see the refusal, mend it, Check Again, then install.
 const char* kRoad =
@@ -127,9 +127,12 @@ const char* kRoad =
     "press 'inst'\n"
     "close\n";
 
-// The destination pane as it first shows the game and what refuses it.
-std::vector<std::string> Refused(const fs::path& game, const std::string& refusal) {
-  return {
+// What the transcript shows of the road: the destination pane as it first
+// shows the game and what refuses it, with Check Again the default; then,
+// checked again, nothing in the way and Install the default; then the
+// update installed.
+void ExpectTheRoad(const fs::path& game, const std::string& refusal) {
+  std::vector<std::string> refused = {
       "window \"Install Update\" changed",
       "  text 'stp1' \"Introduction\" disabled",
       "  text 'stp2' \"Destination\" current",
@@ -143,6 +146,14 @@ std::vector<std::string> Refused(const fs::path& game, const std::string& refusa
       "  button 'chck' \"Check Again\" default",
       "  button 'inst' \"Install\" disabled",
   };
+  EXPECT_EQ(BlockWith("  pane 'dest'"), refused) << testplane::TranscriptText();
+  EXPECT_TRUE(testplane::HasLine("look window \"Install Update\" focus \"Check Again\""));
+  EXPECT_EQ(BlockWith("  text 'dnot' \"\""),
+            (std::vector<std::string>{"window \"Install Update\" changed", "  text 'dnot' \"\"",
+                                      "  button 'inst' \"Install\" default"}))
+      << testplane::TranscriptText();
+  EXPECT_TRUE(testplane::HasLine("look window \"Install Update\" focus \"Install\""));
+  EXPECT_TRUE(testplane::HasLine("  text 'head' \"The update was installed.\""));
 }
 
 TEST_F(CheckAgainTest, TheGameQuitThenCheckAgainEnablesInstall) {
@@ -151,18 +162,7 @@ TEST_F(CheckAgainTest, TheGameQuitThenCheckAgainEnablesInstall) {
   RunningGame game(Game());
   ASSERT_TRUE(RunWindow(kRoad, [&] { game.Quit(); }));
   EXPECT_EQ(Snapshot(Game()), Updated(before));
-
-  EXPECT_EQ(BlockWith("  pane 'dest'"),
-            Refused(Game(), "The game is running.\\nQuit the game, then press Check Again."))
-      << testplane::TranscriptText();
-  EXPECT_TRUE(testplane::HasLine("look window \"Install Update\" focus \"Check Again\""));
-  // Checked again: nothing stands in the way, Install is the default.
-  EXPECT_EQ(BlockWith("  text 'dnot' \"\""),
-            (std::vector<std::string>{"window \"Install Update\" changed", "  text 'dnot' \"\"",
-                                      "  button 'inst' \"Install\" default"}))
-      << testplane::TranscriptText();
-  EXPECT_TRUE(testplane::HasLine("look window \"Install Update\" focus \"Install\""));
-  EXPECT_TRUE(testplane::HasLine("  text 'head' \"The update was installed.\""));
+  ExpectTheRoad(Game(), "The game is running.\\nQuit the game, then press Check Again.");
 }
 
 TEST_F(CheckAgainTest, TheFolderMadeWritableThenCheckAgainEnablesInstall) {
@@ -172,20 +172,15 @@ TEST_F(CheckAgainTest, TheFolderMadeWritableThenCheckAgainEnablesInstall) {
   if (!folder.Made()) GTEST_SKIP() << "the game's folder cannot be made read-only here";
   ASSERT_TRUE(RunWindow(kRoad, [&] { folder.Release(); }));
   EXPECT_EQ(Snapshot(Game()), Updated(before));
-
   std::string user = getpwuid(geteuid())->pw_name;
-  std::vector<std::string> refused = Refused(
-      Game(), folder.ByMount()
-                  ? mApps.string() +
-                        " is on a read-only volume.\\nMake the volume writable, then press "
-                        "Check Again."
-                  : "You may not change " + mApps.string() + ", which belongs to " + user +
-                        ".\\nAsk " + user +
-                        " to let you change it, then press Check Again; or update a copy of "
-                        "the game that you own.");
-  EXPECT_EQ(BlockWith("  pane 'dest'"), refused) << testplane::TranscriptText();
-  EXPECT_TRUE(testplane::HasLine("look window \"Install Update\" focus \"Install\""));
-  EXPECT_TRUE(testplane::HasLine("  text 'head' \"The update was installed.\""));
+  ExpectTheRoad(Game(), folder.ByMount()
+                            ? mApps.string() +
+                                  " is on a read-only volume.\\nMake the volume writable, then "
+                                  "press Check Again."
+                            : "You may not change " + mApps.string() + ", which belongs to " +
+                                  user + ".\\nAsk " + user +
+                                  " to let you change it, then press Check Again; or update a "
+                                  "copy of the game that you own.");
 }
 
 }  // namespace
