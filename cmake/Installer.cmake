@@ -24,12 +24,22 @@ foreach(engine installer_engine installer_engine_testing)
 endforeach()
 target_compile_definitions(installer_engine_testing PRIVATE INSTALLER_TEST_STOPS=1)
 
+# The window and the command-line form as a library, which tests drive in
+# process too; the program is its main.cpp.
 file(GLOB INSTALLER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/*.cpp)
+list(REMOVE_ITEM INSTALLER_SOURCES ${CMAKE_SOURCE_DIR}/installer/main.cpp)
+add_library(installer_window STATIC ${INSTALLER_SOURCES})
+target_include_directories(installer_window PUBLIC ${CMAKE_SOURCE_DIR}/installer)
+target_compile_options(installer_window PRIVATE ${UPDATE_WARNINGS})
+# The engine's headers only: each program links the engine it is built on.
+target_link_libraries(installer_window PUBLIC hiframework
+                      $<TARGET_PROPERTY:installer_engine_objects,INTERFACE_LINK_LIBRARIES>)
+target_include_directories(installer_window PUBLIC ${CMAKE_SOURCE_DIR}/installer/engine)
 # The installer's program `target` on the engine `engine`, written to `folder`.
 function(installer_program target engine folder)
-  add_executable(${target} ${INSTALLER_SOURCES} ${SANITIZER_SOURCES})
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/installer/main.cpp ${SANITIZER_SOURCES})
   target_compile_options(${target} PRIVATE ${UPDATE_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${engine} hiframework)
+  target_link_libraries(${target} PRIVATE installer_window ${engine} hiframework)
   # As in the updater: the whole toolbox, exported to the front-end modules in
   # Contents/PlugIns/ (InstallerPlugIns.cmake), which call back into it. The
   # front end starts only when the window's form asks for one.

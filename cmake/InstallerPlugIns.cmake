@@ -29,7 +29,7 @@ add_custom_command(TARGET installer_test_bundle POST_BUILD
           ${INSTALLER_TEST_APP}/Contents/MacOS/Installer
   VERBATIM)
 add_dependencies(installer_test_bundle InstallerTesting)
-foreach(tests test_installer test_gtk)
+foreach(tests test_installer test_gtk test_terminal)
   if(TARGET ${tests})
     add_dependencies(${tests} installer_test_bundle)
     target_compile_definitions(${tests} PRIVATE INSTALLER_TEST_BUNDLE="${INSTALLER_TEST_APP}")

@@ -17,6 +17,7 @@ enum {
   kCommandAgree = 'agre',
   kCommandDisagree = 'disa',
   kCommandInstall = 'inst',
+  kCommandCheckAgain = 'chck',
 };
 
 // The views of each pane, by signature.
@@ -31,6 +32,52 @@ static ControlRef FindControl(HIViewRef start, OSType signature) {
   const HIViewID viewID = {signature, 0};
   HIViewFindByID(start, viewID, &control);
   return control;
+}
+
+// A Boolean setting of a control (kControlPushButtonDefaultTag, ...).
+static void SetControlFlag(ControlRef control, ResType tag, bool on) {
+  if (control == NULL) return;
+  Boolean value = on;
+  SetControlData(control, kControlEntireControl, tag, sizeof value, &value);
+}
+
+static void SetTextKind(ControlRef text, AlertType kind) {
+  if (text == NULL) return;
+  SetControlData(text, kControlEntireControl, kControlStaticTextAlertTypeTag, sizeof kind, &kind);
+}
+
+// How a result is marked where it is shown: nothing for an update applied, a
+// note for one that is not needed, caution for a cancel, stop for a failure.
+static AlertType ResultKind(const InstallResult& result) {
+  if (result.Succeeded()) return kAlertPlainAlert;
+  switch (result.status) {
+    case InstallStatus::kDestinationUpToDate:
+      return kAlertNoteAlert;
+    case InstallStatus::kCancelled:
+      return kAlertCautionAlert;
+    default:
+      return kAlertStopAlert;
+  }
+}
+
+// Refusals the user can mend without leaving the installer (quit the game,
+// change a folder's permissions, make room, wait for another install), and
+// a cancel they may take back. After them the destination is worth checking
+// again; after the others (a damaged package, a hand-off that names no game)
+// it is not.
+static bool UserCanMend(InstallStatus status) {
+  switch (status) {
+    case InstallStatus::kCancelled:
+    case InstallStatus::kGameRunning:
+    case InstallStatus::kDestinationNotWritable:
+    case InstallStatus::kDestinationReadOnly:
+    case InstallStatus::kDestinationBusy:
+    case InstallStatus::kDiskFull:
+    case InstallStatus::kWriteFailed:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void InstallerWindow::Create(const char* packagePath, bool* installed) {
@@ -49,6 +96,7 @@ InstallerWindow::InstallerWindow(const char* packagePath, bool* installed)
       mPackagePath(packagePath),
       mHasLicence(false),
       mPane(kIntroduction),
+      mSummaryBackTo(kSummary),
       mInstalling(false),
       mCancelRequested(false),
       mQuitRequested(false),
@@ -98,8 +146,22 @@ bool InstallerWindow::HandleCommand(const HICommandExtended& inCommand) {
       }
       return true;
     case kCommandGoBack:
+      if (mPane == kSummary) {
+        if (mSummaryBackTo == kDestination) {
+          ShowDestination();
+        } else if (mSummaryBackTo == kLicence) {
+          ShowPane(kLicence);
+        } else {
+          return false;
+        }
+        return true;
+      }
       if (mPane != kLicence && mPane != kDestination) return false;
       ShowPane(mPane == kDestination && mHasLicence ? kLicence : kIntroduction);
+      return true;
+    case kCommandCheckAgain:
+      if (mPane != kDestination) return false;
+      ShowDestination();
       return true;
     case kCommandAgree:
       if (mPane != kLicence) return false;
@@ -109,11 +171,14 @@ bool InstallerWindow::HandleCommand(const HICommandExtended& inCommand) {
       if (mPane != kLicence) return false;
       std::string what, advice;
       DescribeStatus("licence-refused", &what, &advice);
-      ShowSummary(InstallerText("Summary.NotInstalled"), what, advice);
+      ShowSummary(InstallerText("Summary.NotInstalled"), what, advice, kAlertCautionAlert,
+                  kLicence);
       return true;
     }
     case kCommandInstall:
-      if (mPane != kDestination) return false;
+      // Nor while the destination's checks fail, whatever sends it.
+      if (mPane != kDestination || !IsControlEnabled(PaneControl(kDestination, 'inst')))
+        return false;
       Install();
       return true;
     case kHICommandCancel:
@@ -157,8 +222,9 @@ void InstallerWindow::ShowPane(Pane pane) {
   if (IsWindowVisible(mWindow)) AdvanceKeyboardFocus(mWindow);
 }
 
-// The steps this package goes through, the current one enabled and the
-// others dimmed; a package without a licence has no licence step.
+// The steps this package goes through, the current one enabled and marked
+// current, the others dimmed; a package without a licence has no licence
+// step.
 void InstallerWindow::ShowSteps() {
   std::vector<Pane> steps = {kIntroduction, kDestination, kInstallation, kSummary};
   if (mHasLicence) steps.insert(steps.begin() + 1, kLicence);
@@ -172,6 +238,7 @@ void InstallerWindow::ShowSteps() {
     }
     SetStaticText(text, InstallerText(kPaneNames[steps[index]]));
     ShowControl(text);
+    SetControlFlag(text, kControlStaticTextCurrentTag, steps[index] == mPane);
     if (steps[index] == mPane) {
       EnableControl(text);
     } else {
@@ -181,7 +248,9 @@ void InstallerWindow::ShowSteps() {
 }
 
 // The game the hand-off names, and what an install would refuse now; a game
-// that cannot be found ends at the summary.
+// that cannot be found ends at the summary. Install is enabled, and the
+// default, only while the checks pass; a refusal the user can mend offers
+// Check Again instead, which comes here again.
 void InstallerWindow::ShowDestination() {
   InstallPreview preview;
   InstallResult result = PreviewInstall(mPackage, &preview);
@@ -194,13 +263,28 @@ void InstallerWindow::ShowDestination() {
   SetStaticText(
       PaneControl(kDestination, 'dver'),
       InstallerText("Destination.Version", preview.gameVersion.c_str(), mPackage.version.c_str()));
+  bool checkAgain = !result.Succeeded() && UserCanMend(result.status);
   std::string problem;
   if (!result.Succeeded()) {
     std::string what, advice;
     DescribeResult(result, &what, &advice);
+    if (checkAgain) advice = CheckAgainAdvice(result);
     problem = InstallerText("Destination.Problem", what.c_str(), advice.c_str());
   }
-  SetStaticText(PaneControl(kDestination, 'dnot'), problem);
+  ControlRef note = PaneControl(kDestination, 'dnot');
+  SetStaticText(note, problem);
+  SetTextKind(note, ResultKind(result));
+
+  ControlRef install = PaneControl(kDestination, 'inst');
+  ControlRef again = PaneControl(kDestination, 'chck');
+  SetControlFlag(install, kControlPushButtonDefaultTag, result.Succeeded());
+  SetControlFlag(again, kControlPushButtonDefaultTag, checkAgain);
+  if (result.Succeeded()) {
+    EnableControl(install);
+  } else {
+    DisableControl(install);
+  }
+  if (again != NULL) HIViewSetVisible(again, checkAgain);
   ShowPane(kDestination);
 }
 
@@ -230,13 +314,19 @@ void InstallerWindow::ShowResult(const InstallResult& result) {
   if (result.status == InstallStatus::kInstalled)
     what = InstallerText("Summary.Game", result.destination.c_str(), result.version.c_str());
   ShowSummary(InstallerText(result.Succeeded() ? "Summary.Installed" : "Summary.NotInstalled"),
-              what, advice);
+              what, advice, ResultKind(result),
+              UserCanMend(result.status) ? kDestination : kSummary);
 }
 
 void InstallerWindow::ShowSummary(const std::string& heading, const std::string& what,
-                                  const std::string& advice) {
-  SetStaticText(PaneControl(kSummary, 'head'), heading);
+                                  const std::string& advice, AlertType kind, Pane backTo) {
+  ControlRef head = PaneControl(kSummary, 'head');
+  SetStaticText(head, heading);
+  SetTextKind(head, kind);
   SetStaticText(PaneControl(kSummary, 'swht'), what);
   SetStaticText(PaneControl(kSummary, 'sadv'), advice);
+  mSummaryBackTo = backTo;
+  ControlRef back = PaneControl(kSummary, 'back');
+  if (back != NULL) HIViewSetVisible(back, backTo != kSummary);
   ShowPane(kSummary);
 }

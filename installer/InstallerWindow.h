@@ -4,7 +4,9 @@
 // destination (the game the updater located, and its version), the
 // installation (a progress bar by bytes, the file being written, and Cancel
 // until the game is being replaced) and the summary (done, or what failed
-// and what to do).
+// and what to do). The road does not dead-end where the user can mend what
+// stops it: the destination pane checks again on request, and the summary
+// of such a failure goes back to it.
 #pragma once
 
 #include <string>
@@ -33,7 +35,10 @@ class InstallerWindow : public TWindow {
   void ShowSteps();
   void ShowDestination();
   void ShowResult(const InstallResult& result);
-  void ShowSummary(const std::string& heading, const std::string& what, const std::string& advice);
+  // `kind` marks the heading (kAlertPlainAlert for an update installed);
+  // Go Back leads to `backTo`, or is not offered when it is kSummary.
+  void ShowSummary(const std::string& heading, const std::string& what, const std::string& advice,
+                   AlertType kind, Pane backTo);
   void Install();
   ControlRef PaneControl(Pane pane, OSType signature) const;
 
@@ -41,6 +46,7 @@ class InstallerWindow : public TWindow {
   Package mPackage;
   bool mHasLicence;
   Pane mPane;
+  Pane mSummaryBackTo;  // where the summary's Go Back leads; kSummary: nowhere
   bool mInstalling;
   bool mCancelRequested;
   bool mQuitRequested;

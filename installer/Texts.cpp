@@ -40,6 +40,11 @@ void DescribeResult(const InstallResult& result, std::string* what, std::string*
       InstallerText(("Advice." + name).c_str(), result.subject.c_str(), result.detail.c_str());
 }
 
+std::string CheckAgainAdvice(const InstallResult& result) {
+  std::string key = std::string("Check.") + InstallStatusName(result.status);
+  return InstallerText(key.c_str(), result.subject.c_str(), result.detail.c_str());
+}
+
 void DescribeStatus(const std::string& status, std::string* what, std::string* advice) {
   *what = InstallerText(("Result." + status).c_str());
   *advice = InstallerText(("Advice." + status).c_str());

@@ -17,6 +17,9 @@ std::string InstallerText(const char* key, const char* first = "", const char* s
 // on success, else what failed) and what to do (on success, a note of
 // what went wrong after the game was updated, if anything).
 void DescribeResult(const InstallResult& result, std::string* what, std::string* advice);
+// What to do about a refusal the user can mend before checking the
+// destination again ("Quit the game, then press Check Again.").
+std::string CheckAgainAdvice(const InstallResult& result);
 // The same for a status of the window's own ("licence-refused").
 void DescribeStatus(const std::string& status, std::string* what, std::string* advice);
 // Who signed a package: "Signed by PUBLISHER (key ID)".

@@ -50,9 +50,19 @@ void PauseIfAsked(const char* name) {
   close(fd);
 }
 
+// Stops the whole process (SIGSTOP) at each of the listed points, for a test
+// that looks at what a window shows there and continues it when done.
+void FreezeIfAsked(const char* name) {
+  static const char* points = std::getenv("INSTALLER_TEST_FREEZE_AT");
+  if (points != nullptr &&
+      ("," + std::string(points) + ",").find("," + std::string(name) + ",") != std::string::npos)
+    raise(SIGSTOP);
+}
+
 }  // namespace
 
 void TestStopPoint(const char* name) {
+  FreezeIfAsked(name);
   StopIfAsked(name);
   PauseIfAsked(name);
 }

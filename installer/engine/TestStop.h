@@ -5,7 +5,9 @@
 //       kill -9 does) the Nth time it passes the point NAME;
 //   INSTALLER_TEST_PAUSE_AT=NAME and INSTALLER_TEST_PAUSE_FD=N   the first
 //       time it passes the point NAME, writes "paused NAME\n" to the socket
-//       N and waits until the test answers with a byte or closes it.
+//       N and waits until the test answers with a byte or closes it;
+//   INSTALLER_TEST_FREEZE_AT=NAME[,NAME...]   stops the process (SIGSTOP)
+//       each time it passes one of the points, until it is continued.
 #pragma once
 
 void TestStopPoint(const char* name);

@@ -21,14 +21,66 @@ static void SetText(ControlRef control, const char* text) {
   NoteWindowChanged(control->window);
 }
 
-static OSErr SetIndeterminate(ControlRef control, Size size, const void* data) {
-  if (control->kind != ViewKind::kProgressBar) return errDataNotSupported;
-  if (size != sizeof(Boolean) || data == nullptr) return paramErr;
-  Boolean indeterminate = false;
-  std::memcpy(&indeterminate, data, sizeof indeterminate);
-  if (control->indeterminate != static_cast<bool>(indeterminate)) {
-    control->indeterminate = indeterminate;
-    NoteWindowChanged(control->window);
+// A setting a control of one kind takes as data under a tag: the model's
+// field, and the type of the data (Boolean or AlertType).
+struct Setting {
+  ResType tag;
+  ViewKind kind;
+  bool OpaqueControlRef::*flag;         // a Boolean setting
+  AlertType OpaqueControlRef::*number;  // an AlertType setting
+};
+
+static const Setting kSettings[] = {
+    {kControlProgressBarIndeterminateTag, ViewKind::kProgressBar, &OpaqueControlRef::indeterminate,
+     nullptr},
+    {kControlPushButtonDefaultTag, ViewKind::kPushButton, &OpaqueControlRef::isDefault, nullptr},
+    {kControlStaticTextCurrentTag, ViewKind::kStaticText, &OpaqueControlRef::current, nullptr},
+    {kControlStaticTextAlertTypeTag, ViewKind::kStaticText, nullptr, &OpaqueControlRef::alertType},
+};
+
+static const Setting* FindSetting(ResType tag) {
+  for (const Setting& setting : kSettings)
+    if (setting.tag == tag) return &setting;
+  return nullptr;
+}
+
+static Size SettingSize(const Setting& setting) {
+  return setting.flag != nullptr ? sizeof(Boolean) : sizeof(AlertType);
+}
+
+static OSErr SetSetting(ControlRef control, const Setting& setting, Size size, const void* data) {
+  if (control->kind != setting.kind) return errDataNotSupported;
+  if (size != SettingSize(setting) || data == nullptr) return paramErr;
+  bool changed = false;
+  if (setting.flag != nullptr) {
+    Boolean value = false;
+    std::memcpy(&value, data, sizeof value);
+    changed = control->*setting.flag != static_cast<bool>(value);
+    control->*setting.flag = value;
+  } else {
+    AlertType value = kAlertPlainAlert;
+    std::memcpy(&value, data, sizeof value);
+    if (value < kAlertStopAlert || value > kAlertPlainAlert) return paramErr;
+    changed = control->*setting.number != value;
+    control->*setting.number = value;
+  }
+  if (changed) NoteWindowChanged(control->window);
+  return noErr;
+}
+
+static OSErr GetSetting(ControlRef control, const Setting& setting, Size bufferSize, void* buffer,
+                        Size* actualSize) {
+  if (control->kind != setting.kind) return errDataNotSupported;
+  Size size = SettingSize(setting);
+  if (actualSize != nullptr) *actualSize = size;
+  if (buffer == nullptr) return noErr;
+  if (bufferSize < size) return paramErr;
+  if (setting.flag != nullptr) {
+    Boolean value = control->*setting.flag;
+    std::memcpy(buffer, &value, sizeof value);
+  } else {
+    AlertType value = control->*setting.number;
+    std::memcpy(buffer, &value, sizeof value);
   }
   return noErr;
 }
@@ -37,7 +89,7 @@ OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size
                      const void* data) {
   if (control == nullptr) return paramErr;
   if (OSStatus status = FaultCheck("SetControlData")) return static_cast<OSErr>(status);
-  if (tag == kControlProgressBarIndeterminateTag) return SetIndeterminate(control, size, data);
+  if (const Setting* setting = FindSetting(tag)) return SetSetting(control, *setting, size, data);
   if (tag != kControlStaticTextCFStringTag || !HasTextData(control)) return errDataNotSupported;
   if (size != sizeof(CFStringRef) || data == nullptr) return paramErr;
   CFStringRef text = nullptr;
@@ -51,14 +103,8 @@ OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size
 OSErr GetControlData(ControlRef control, ControlPartCode part, ResType tag, Size bufferSize,
                      void* buffer, Size* actualSize) {
   if (control == nullptr) return paramErr;
-  if (tag == kControlProgressBarIndeterminateTag && control->kind == ViewKind::kProgressBar) {
-    if (actualSize != nullptr) *actualSize = sizeof(Boolean);
-    if (buffer == nullptr) return noErr;
-    if (bufferSize < static_cast<Size>(sizeof(Boolean))) return paramErr;
-    Boolean indeterminate = control->indeterminate;
-    std::memcpy(buffer, &indeterminate, sizeof indeterminate);
-    return noErr;
-  }
+  if (const Setting* setting = FindSetting(tag))
+    return GetSetting(control, *setting, bufferSize, buffer, actualSize);
   if (tag != kControlStaticTextCFStringTag || !HasTextData(control)) return errDataNotSupported;
   if (actualSize != nullptr) *actualSize = sizeof(CFStringRef);
   if (buffer == nullptr) return noErr;

@@ -2,6 +2,7 @@
 #include "toolbox/ScrollingText.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Unicode.h"
 #include "toolbox/Backend.h"
@@ -97,8 +98,20 @@ std::vector<std::string> WrapLines(const std::string& text, int columns) {
   return lines;
 }
 
-int ScrollingTextColumns(ControlRef control) {
+namespace {
+
+int FrameColumns(ControlRef control) {
   return std::max(1, (control->frame.right - control->frame.left) / kNominalCharacterWidth - 1);
+}
+
+int FrameLines(ControlRef control) {
+  return std::max(1, (control->frame.bottom - control->frame.top) / kNominalLineHeight);
+}
+
+}  // namespace
+
+int ScrollingTextColumns(ControlRef control) {
+  return control->shownColumns > 0 ? control->shownColumns : FrameColumns(control);
 }
 
 std::vector<std::string> ScrollingTextLines(ControlRef control) {
@@ -106,7 +119,25 @@ std::vector<std::string> ScrollingTextLines(ControlRef control) {
 }
 
 int ScrollingTextPageLines(ControlRef control) {
-  return std::max(1, (control->frame.bottom - control->frame.top) / kNominalLineHeight);
+  return control->shownLines > 0 ? control->shownLines : FrameLines(control);
+}
+
+void SetScrollingTextPage(ControlRef control, int columns, int lines) {
+  if (control == nullptr || control->kind != ViewKind::kScrollingText) return;
+  if (columns == FrameColumns(control) && lines == FrameLines(control)) columns = lines = 0;
+  columns = std::max(0, columns);
+  lines = std::max(0, lines);
+  if (columns == control->shownColumns && lines == control->shownLines) return;
+  SInt32 oldMaximum = control->maximum, oldValue = control->value;
+  control->shownColumns = columns;
+  control->shownLines = lines;
+  UpdateScrollingTextRange(control);
+  if (oldMaximum > 0)
+    control->value = std::clamp(
+        static_cast<SInt32>(std::lround(double(oldValue) * control->maximum / oldMaximum)),
+        control->minimum, control->maximum);
+  if (control->value != oldValue || control->maximum != oldMaximum)
+    NoteWindowChanged(control->window);
 }
 
 void UpdateScrollingTextRange(ControlRef control) {

@@ -1,7 +1,9 @@
 // The scrolling text: its text laid out in lines, and the keys that scroll
 // it. The toolbox lays the text out itself, at nominal metrics, so that
 // every front end scrolls the same lines by the same keys: a terminal draws
-// these very lines, a desktop shows the same share of its own.
+// these very lines, a desktop shows the same share of its own. A front end
+// that has less room than the frame (a small terminal) gives the toolbox the
+// page it shows, and the lines and keys follow that page.
 #pragma once
 
 #include <Carbon/Carbon.h>
@@ -23,6 +25,10 @@ std::vector<std::string> ScrollingTextLines(ControlRef control);
 int ScrollingTextColumns(ControlRef control);
 // How many lines the view shows at once (at least one).
 int ScrollingTextPageLines(ControlRef control);
+// The page a front end shows: `columns` of text (its scroll bar apart) by
+// `lines`; the first line shown keeps its share of the text. The frame's own
+// size (or 0 by 0) goes back to the frame's page.
+void SetScrollingTextPage(ControlRef control, int columns, int lines);
 // Brings the range up to date with the text: the value is the first line
 // shown, from 0 to the last first line that still fills the view.
 void UpdateScrollingTextRange(ControlRef control);

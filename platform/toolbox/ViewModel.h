@@ -38,12 +38,18 @@ struct OpaqueControlRef {
   bool isDefault = false;
   bool isCancel = false;
   bool enabled = true;
-  bool visible = true;  // its own flag: a view is shown when it and its parents are
+  bool visible = true;   // its own flag: a view is shown when it and its parents are
+  bool current = false;  // a static text that stands for where the user is
+  AlertType alertType = kAlertPlainAlert;  // the outcome a static text reports
   // A progress bar's or a scrolling text's value and its range.
   SInt32 value = 0;
   SInt32 minimum = 0;
   SInt32 maximum = 0;
   bool indeterminate = false;
+  // A scrolling text's page where a front end shows it in another size than
+  // its frame's (SetScrollingTextPage); 0 for the frame's.
+  int shownColumns = 0;
+  int shownLines = 0;
   CGImageRef image = nullptr;  // an image view's picture, retained
   bool scaleToFit = true;
   OpaqueEventTargetRef target;

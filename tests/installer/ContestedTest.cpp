@@ -83,9 +83,7 @@ TEST_F(InstallerTest, TheGameStartedJustBeforeTheExchangeStopsTheInstall) {
   PausedInstall install(*this, kBeforeTheExchange);
   std::string why;
   ASSERT_TRUE(install.Paused(&why)) << why;
-  support::BackgroundProcess game(
-      support::ProcessStart({"/bin/sh", (Game() / "Contents/MacOS/Velmara").string()}));
-  ASSERT_NE(game.Pid(), 0);
+  RunningGame game(Game());
   Result run = install.Finish();
   EXPECT_EQ(run.exitStatus, 1) << run.Text();
   EXPECT_EQ(run.err,

@@ -12,30 +12,6 @@
 namespace installer {
 namespace {
 
-// The game's program running, as the process list sees it.
-class RunningGame {
- public:
-  explicit RunningGame(const fs::path& game) {
-    std::string program = (game / "Contents/MacOS/Velmara").string();
-    std::string shell = "/bin/sh";
-    char* argv[] = {shell.data(), program.data(), nullptr};
-    posix_spawn(&mPid, shell.c_str(), nullptr, nullptr, argv, environ);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline &&
-           support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find("MacOS") ==
-               std::string::npos) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ~RunningGame() {
-    kill(mPid, SIGKILL);
-    waitpid(mPid, nullptr, 0);
-  }
-
- private:
-  pid_t mPid = 0;
-};
-
 struct Refusal {
   const char* name;
   // Changes the usual scene; what it answers lives until the run is over.

@@ -4,6 +4,7 @@
 // afterwards is checked as for the command line.
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "InstallerFixture.h"
 
@@ -53,7 +54,7 @@ TEST_F(WindowTest, GoesThroughItsPanesAndInstalls) {
   EXPECT_EQ(Block(run, std::string(kTitle) + " shown"),
             (std::vector<std::string>{
                 std::string(kTitle) + " shown",
-                "  text 'stp1' \"Introduction\"",
+                "  text 'stp1' \"Introduction\" current",
                 "  text 'stp2' \"Licence\" disabled",
                 "  text 'stp3' \"Destination\" disabled",
                 "  text 'stp4' \"Installation\" disabled",
@@ -143,9 +144,11 @@ TEST_F(WindowTest, CancelWhileWritingLeavesTheGameAsItWas) {
   EXPECT_GT(shown, 1 << 20);
   EXPECT_LT(shown, 4 << 20);
   EXPECT_TRUE(Contains(run.lines, "  text 'file' \"Contents/Resources/GameData/world.dat\""));
-  EXPECT_TRUE(Contains(run.lines, "  text 'head' \"The update was not installed.\""));
+  // The summary says so, marked, and offers to go back and install after all.
+  EXPECT_TRUE(Contains(run.lines, "  text 'head' \"The update was not installed.\" caution"));
   EXPECT_TRUE(Contains(run.lines, "  text 'swht' \"The install was cancelled.\""));
   EXPECT_TRUE(Contains(run.lines, "  text 'sadv' \"The game was not changed.\""));
+  EXPECT_TRUE(Contains(run.lines, "  button 'back' \"Go Back\""));
 }
 
 TEST_F(WindowTest, LicenceRefusedInstallsNothing) {
@@ -172,6 +175,19 @@ TEST_F(WindowTest, LicenceRefusedInstallsNothing) {
   EXPECT_FALSE(fs::exists(Receipt()));
 }
 
+// Replaces GAME, HANDOFF and PACKAGE in an expected line by the test's paths.
+std::string WithPaths(std::string line, const InstallerTest& test) {
+  for (auto [mark, value] : {std::pair<std::string, std::string>{"GAME", test.Game().string()},
+                             {"HANDOFF", test.mHandOff.string()},
+                             {"PACKAGE", test.mPackage.string()}}) {
+    size_t at = line.find(mark);
+    if (at != std::string::npos) line.replace(at, mark.size(), value);
+  }
+  return line;
+}
+
+// A failure that going back cannot mend ends at a summary marked as one,
+// with only Close.
 TEST_F(WindowTest, SummaryOfAFailureSaysWhatFailedAndWhatToDo) {
   struct Case {
     const char* name;
@@ -179,18 +195,6 @@ TEST_F(WindowTest, SummaryOfAFailureSaysWhatFailedAndWhatToDo) {
     const char* script;
     std::vector<std::string> expected;
   } cases[] = {
-      // Found, but already up to date: the destination pane says so before
-      // the install does.
-      {"up to date",
-       [](WindowTest& test) {
-         GamePlan game;
-         game.version = "1.0.6";
-         test.SetUpScene({}, game);
-       },
-       "press 'cont'\nlook\npress 'inst'\nlook\npress 'done'\n",
-       {"  text 'dnot' \"GAME is already at version 1.0.6.\\nNothing needs to be done.\"",
-        "  text 'swht' \"GAME is already at version 1.0.6.\"",
-        "  text 'sadv' \"Nothing needs to be done.\""}},
       // No game to be found: straight from the introduction to the summary.
       {"hand-off missing",
        [](WindowTest& test) {
@@ -198,7 +202,8 @@ TEST_F(WindowTest, SummaryOfAFailureSaysWhatFailedAndWhatToDo) {
          fs::remove(test.mHandOff / "_AppName.txt");
        },
        "press 'cont'\nlook\npress 'done'\n",
-       {"  text 'swht' \"The updater's note HANDOFF/_AppName.txt is missing.\"",
+       {"  text 'head' \"The update was not installed.\" stop",
+        "  text 'swht' \"The updater's note HANDOFF/_AppName.txt is missing.\"",
         "  text 'sadv' \"Start the updater and locate the game again.\""}},
       // A package that cannot be read opens on the summary.
       {"package unreadable",
@@ -207,7 +212,7 @@ TEST_F(WindowTest, SummaryOfAFailureSaysWhatFailedAndWhatToDo) {
          fs::remove(test.mPackage / "Contents/Archive.bom");
        },
        "look\npress 'done'\n",
-       {"  text 'head' \"The update was not installed.\"",
+       {"  text 'head' \"The update was not installed.\" stop",
         "  text 'swht' \"The package PACKAGE cannot be read: Archive.bom: No such file or "
         "directory.\"",
         "  text 'sadv' \"Download the update again.\""}},
@@ -232,19 +237,97 @@ TEST_F(WindowTest, SummaryOfAFailureSaysWhatFailedAndWhatToDo) {
     Tree before = Snapshot(mApps);
     support::Run run = InstallInWindow(each.script);
     EXPECT_EQ(run.exitStatus, 1) << run.Text();
-    for (std::string line : each.expected) {
-      for (auto [mark, value] : {std::pair<std::string, std::string>{"GAME", Game().string()},
-                                 {"HANDOFF", mHandOff.string()},
-                                 {"PACKAGE", mPackage.string()}}) {
-        size_t at = line.find(mark);
-        if (at != std::string::npos) line.replace(at, mark.size(), value);
-      }
-      EXPECT_TRUE(Contains(run.lines, line)) << line << "\n" << run.Text();
-    }
+    for (const std::string& line : each.expected)
+      EXPECT_TRUE(Contains(run.lines, WithPaths(line, *this))) << line << "\n" << run.Text();
+    for (const std::string& line : Block(run, "  pane 'summ'"))
+      EXPECT_EQ(line.find("'back'"), std::string::npos) << line;
     EXPECT_TRUE(Contains(run.lines, "look window \"Install Update\" focus \"Close\""))
         << run.Text();
     EXPECT_EQ(Snapshot(mApps), before);
   }
+}
+
+// What an install would refuse is said on the destination pane, and Install
+// is disabled there; only a refusal the user can mend offers Check Again,
+// which checks again (still refused here: nothing changed in between).
+TEST_F(WindowTest, DestinationDisablesInstallWhileTheChecksFail) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<void>(WindowTest&)> scene;
+    std::vector<std::string> expected;
+    const char* focus;
+  } cases[] = {
+      {"up to date",
+       [](WindowTest& test) {
+         GamePlan game;
+         game.version = "1.0.6";
+         test.SetUpScene({}, game);
+         return std::shared_ptr<void>();
+       },
+       {"  text 'dnot' \"GAME is already at version 1.0.6.\\nNothing needs to be done.\" note",
+        "  button 'inst' \"Install\" disabled"},
+       "\"Quit\""},
+      {"game running",
+       [](WindowTest& test) {
+         test.SetUpScene();
+         return std::static_pointer_cast<void>(std::make_shared<RunningGame>(test.Game()));
+       },
+       {"  text 'dnot' \"The game is running.\\nQuit the game, then press Check Again.\" stop",
+        "  button 'chck' \"Check Again\" default", "  button 'inst' \"Install\" disabled"},
+       "\"Check Again\""},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(mScratch / "Applications");
+    std::shared_ptr<void> keep = each.scene(*this);
+    Tree before = Snapshot(mApps);
+    // The command of Install, sent by other means than its button, does
+    // nothing either.
+    support::Run run = InstallInWindow(
+        std::string("press 'cont'\nlook\n") +
+        (std::string(each.focus) == "\"Check Again\"" ? "press 'chck'\nlook\n" : "") +
+        "command 'inst'\npress 'quit'\n");
+    EXPECT_EQ(run.exitStatus, 1) << run.Text();
+    EXPECT_FALSE(Contains(run.lines, "  pane 'prog'")) << run.Text();
+    std::vector<std::string> shown = Block(run, "  pane 'dest'");
+    for (const std::string& line : each.expected)
+      EXPECT_TRUE(Contains(shown, WithPaths(line, *this))) << line << "\n" << run.Text();
+    EXPECT_EQ(Contains(shown, "  button 'chck' \"Check Again\" default"),
+              std::string(each.focus) == "\"Check Again\"");
+    std::string look = "look window \"Install Update\" focus " + std::string(each.focus);
+    EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), look),
+              std::string(each.focus) == "\"Check Again\"" ? 2 : 1)
+        << run.Text();
+    EXPECT_EQ(Snapshot(mApps), before);
+  }
+}
+
+// A failure the user can mend, or a choice they can take back, ends at a
+// summary with Go Back: to the licence after Disagree, to the destination
+// (checked again) after a cancel; from there the update installs.
+TEST_F(WindowTest, GoBackFromTheSummaryLeadsOnToAnInstall) {
+  PackagePlan plan;
+  plan.files["Contents/Resources/GameData/world.dat"] = std::string(1 << 20, 'w');
+  SetUpWithLicence(plan);
+  Tree before = Snapshot(Game());
+  support::Run run = InstallInWindow(
+      "press 'cont'\npress 'disa'\nlook\npress 'back'\nlook\npress 'agre'\npress 'inst'\n"
+      "busy press 'cncl'\nlook\npress 'back'\nlook\npress 'inst'\nlook\npress 'done'\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+  EXPECT_EQ(Snapshot(Game()), Updated(before, plan));
+  std::vector<std::string> looks = run.Starting("look ");
+  EXPECT_EQ(looks, (std::vector<std::string>{
+                       "look window \"Install Update\" focus \"Close\"",    // refused
+                       "look window \"Install Update\" focus \"Agree\"",    // back
+                       "look window \"Install Update\" focus \"Close\"",    // cancelled
+                       "look window \"Install Update\" focus \"Install\"",  // back
+                       "look window \"Install Update\" focus \"Close\"",    // installed
+                   }))
+      << run.Text();
+  EXPECT_TRUE(Contains(run.lines, "  text 'head' \"The update was not installed.\" caution"));
+  EXPECT_TRUE(Contains(run.lines, "  text 'swht' \"The install was cancelled.\""));
+  // The summary of the install that went through is plain.
+  EXPECT_TRUE(Contains(run.lines, "  text 'head' \"The update was installed.\"")) << run.Text();
 }
 
 TEST_F(WindowTest, SpeaksTheUsersLanguage) {
@@ -257,6 +340,15 @@ TEST_F(WindowTest, SpeaksTheUsersLanguage) {
         "  text 'stp4' \"Résumé\" disabled", "  button 'cont' \"Continuer\" default",
         "  text 'dver' \"Le jeu est en version 1.0.5 ; la mise à jour apporte la version 1.0.6.\"",
         "  button 'inst' \"Installer\" default"}) {
+    EXPECT_TRUE(Contains(run.lines, line)) << line << "\n" << run.Text();
+  }
+  // What stops an install, and Check Again.
+  RunningGame game(Game());
+  run = InstallInWindow("press 'cont'\npress 'quit'\n", {{"LANG", "fr_FR.UTF-8"}});
+  for (const char* line : {"  text 'dnot' \"Le jeu est ouvert.\\nQuittez le jeu, puis choisissez "
+                           "«\u00a0Vérifier à nouveau\u00a0».\" stop",
+                           "  button 'chck' \"Vérifier à nouveau\" default",
+                           "  button 'inst' \"Installer\" disabled"}) {
     EXPECT_TRUE(Contains(run.lines, line)) << line << "\n" << run.Text();
   }
 }

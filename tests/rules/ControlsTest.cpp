@@ -141,6 +141,72 @@ TEST_F(RulesTest, ProgressBarKeepsItsValueInItsRange) {
   DisposeWindow(window);
 }
 
+// The settings a control takes as data: which button is the default, which
+// text is the current one of a list, the kind of outcome a text reports.
+TEST_F(RulesTest, ControlDataSettingsChangeTheModelAndItsRules) {
+  WindowRef window = Show("Dialog");
+  ControlRef cancel = Control(window, "canc"), ok = Control(window, "ok  ");
+  ControlRef text = Control(window, "text");
+  auto set = [](ControlRef control, ResType tag, auto value) {
+    return SetControlData(control, kControlEntireControl, tag, sizeof value, &value);
+  };
+  // The default moves: Return presses the new one, and the focus starts there.
+  EXPECT_EQ(set(ok, kControlPushButtonDefaultTag, Boolean(false)), noErr);
+  EXPECT_EQ(set(cancel, kControlPushButtonDefaultTag, Boolean(true)), noErr);
+  ClearKeyboardFocus(window);
+  AdvanceKeyboardFocus(window);
+  EXPECT_EQ(Focused(window), "Cancel");
+  EXPECT_EQ(Key("Return"), noErr);
+  EXPECT_EQ(mCommands, (std::vector<UInt32>{'canc'}));
+
+  EXPECT_EQ(set(text, kControlStaticTextCurrentTag, Boolean(true)), noErr);
+  EXPECT_EQ(set(text, kControlStaticTextAlertTypeTag, AlertType(kAlertStopAlert)), noErr);
+  Boolean current = false;
+  AlertType kind = kAlertPlainAlert;
+  Size size = 0;
+  EXPECT_EQ(GetControlData(text, kControlEntireControl, kControlStaticTextCurrentTag,
+                           sizeof current, &current, &size),
+            noErr);
+  EXPECT_TRUE(current);
+  EXPECT_EQ(size, static_cast<Size>(sizeof(Boolean)));
+  EXPECT_EQ(GetControlData(text, kControlEntireControl, kControlStaticTextAlertTypeTag, sizeof kind,
+                           &kind, &size),
+            noErr);
+  EXPECT_EQ(kind, kAlertStopAlert);
+  // Each on its own kind of control, with data of its own size and range.
+  EXPECT_EQ(set(ok, kControlStaticTextCurrentTag, Boolean(true)), errDataNotSupported);
+  EXPECT_EQ(set(text, kControlPushButtonDefaultTag, Boolean(true)), errDataNotSupported);
+  EXPECT_EQ(set(text, kControlStaticTextAlertTypeTag, Boolean(true)), paramErr);
+  EXPECT_EQ(set(text, kControlStaticTextAlertTypeTag, AlertType(7)), paramErr);
+  DisposeWindow(window);
+}
+
+// A front end that shows a scrolling text in fewer lines and columns than
+// its frame gives it the page: the lines, the range and the keys follow it,
+// the first line shown keeping its share of the text.
+TEST_F(RulesTest, ScrollingTextFollowsThePageAFrontEndShows) {
+  WindowRef window = Show("Panes");
+  ControlRef text = Control(window, "text");
+  CFStringRef lines = MakeLines();
+  SetText(text, lines);
+  CFRelease(lines);
+  SetControl32BitValue(text, 10);  // of 25: 5 lines of 30 at once
+  SetScrollingTextPage(text, 4, 2);
+  // "line 10" is broken in four columns: "line" / "10", and so on.
+  EXPECT_EQ(ScrollingTextLines(text).size(), 60u);
+  EXPECT_EQ(GetControl32BitMaximum(text), 58);
+  EXPECT_EQ(GetControl32BitValue(text), 23);  // 10 of 25 is 23 of 58
+  Key("Tab");
+  Key("PageDown");  // a page is the lines shown less one, at least one
+  EXPECT_EQ(GetControl32BitValue(text), 24);
+  // The frame's own size again.
+  SetScrollingTextPage(text, ScrollingTextColumns(text), 0);
+  SetScrollingTextPage(text, 0, 0);
+  EXPECT_EQ(ScrollingTextLines(text).size(), 30u);
+  EXPECT_EQ(GetControl32BitMaximum(text), 25);
+  DisposeWindow(window);
+}
+
 TEST(ScrollingTextLayout, WrapsAtBlanksAndBreaksWhatCannotFit) {
   struct Case {
     std::string text;

@@ -1,5 +1,5 @@
 // A screen line as tmux's capture-pane -e writes it, read back as runs of
-// text that share their attributes: reverse, underline and the colours.
+// text that share their attributes: bold, reverse, underline and the colours.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct Colour {
 
 struct StyledRun {
   std::string text;
+  bool bold = false;
   bool reverse = false;
   bool underline = false;
   Colour foreground, background;
@@ -50,6 +51,7 @@ inline std::vector<StyledRun> StyledRuns(const std::string& line) {
       at = semicolon + 1;
     }
     StyledRun next;
+    next.bold = current.bold;
     next.reverse = current.reverse;
     next.underline = current.underline;
     next.foreground = current.foreground;
@@ -70,9 +72,11 @@ inline std::vector<StyledRun> StyledRuns(const std::string& line) {
         continue;
       }
       if (code == 0) {
-        next.reverse = next.underline = false;
+        next.bold = next.reverse = next.underline = false;
         next.foreground = next.background = Colour{};
       }
+      if (code == 1) next.bold = true;
+      if (code == 22) next.bold = false;
       if (code == 7) next.reverse = true;
       if (code == 27) next.reverse = false;
       if (code == 4) next.underline = true;
@@ -85,8 +89,9 @@ inline std::vector<StyledRun> StyledRuns(const std::string& line) {
         next.background = {Colour::kBasic,
                            static_cast<uint32_t>(code % 10 + (code >= 100 ? 8 : 0))};
     }
-    if (next.reverse != current.reverse || next.underline != current.underline ||
-        !(next.foreground == current.foreground) || !(next.background == current.background)) {
+    if (next.bold != current.bold || next.reverse != current.reverse ||
+        next.underline != current.underline || !(next.foreground == current.foreground) ||
+        !(next.background == current.background)) {
       flush();
       current = next;
     }

@@ -1,6 +1,7 @@
 // The main window and its choose dialog in terminals of many sizes: centred,
 // whole down to 50x16 with the splash shrinking and then gone, and in
-// smaller ones still scrolled to the focused button.
+// smaller ones still scrolled to the focused button; the dialog's keys never
+// cut.
 #include <gtest/gtest.h>
 
 #include "terminal/ScreenRuns.h"
@@ -167,6 +168,12 @@ TEST_P(TerminalSizes, MainWindowAndChooseDialogFitTheScreen) {
   screen = mSession.Screen();
   for (const char* text : {"[ Cancel", "Velmara.app", "Folder: ", "  Update  File"})
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  // Its keys are shown whole where they are shown.
+  for (const std::string& line : mSession.ScreenLines()) {
+    if (line.find("Enter: ") != std::string::npos || line.find("Esc: ") != std::string::npos) {
+      EXPECT_EQ(line.find("\u2026"), std::string::npos) << line;
+    }
+  }
   WaitUntilReadingKeys();
   mSession.SendKeys("Escape");
   ASSERT_TRUE(mSession.WaitForScreen([](const std::string& screen) {

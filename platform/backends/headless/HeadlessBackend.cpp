@@ -7,6 +7,7 @@
 #include "Faults.h"
 #include "Unicode.h"
 #include "nav/ChooseSession.h"
+#include "toolbox/AlertModel.h"
 #include "toolbox/AlertSession.h"
 #include "toolbox/Input.h"
 #include "toolbox/MenuModel.h"
@@ -42,6 +43,10 @@ std::string ViewLine(ControlRef view) {
       break;
     case ViewKind::kStaticText:
       line = "  text " + id + " " + Quoted(view->text);
+      // The outcome it reports, by its kind ("stop"); a plain text has none.
+      if (view->alertType != kAlertPlainAlert)
+        line += " " + std::string(AlertTypeName(view->alertType));
+      if (view->current) line += " current";
       break;
     case ViewKind::kPushButton:
       line = "  button " + id + " " + Quoted(view->text) + (view->isDefault ? " default" : "") +

@@ -4,6 +4,7 @@
 // what they do.
 #include <algorithm>
 
+#include "backends/terminal/ControlViews.h"
 #include "backends/terminal/TerminalBackend.h"
 #include "toolbox/AlertSession.h"
 #include "toolbox/ApplicationInfo.h"
@@ -15,11 +16,11 @@ namespace {
 std::wstring TypeBadge(AlertType type) {
   switch (type) {
     case kAlertStopAlert:
-      return L"[X] " + DecodeUtf8(ToolboxText("Stop"));
+      return AlertMark(type) + L" " + DecodeUtf8(ToolboxText("Stop"));
     case kAlertNoteAlert:
-      return L"[i] " + DecodeUtf8(ToolboxText("Note"));
+      return AlertMark(type) + L" " + DecodeUtf8(ToolboxText("Note"));
     case kAlertCautionAlert:
-      return L"[!] " + DecodeUtf8(ToolboxText("Caution"));
+      return AlertMark(type) + L" " + DecodeUtf8(ToolboxText("Caution"));
     default:
       return std::wstring();
   }

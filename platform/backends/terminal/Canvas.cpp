@@ -27,6 +27,8 @@ static wchar_t AsciiStandIn(wchar_t c) {
       return L'+';
     case L'\u2026':
       return L'~';
+    case L'\u25b8':
+      return L'>';
     default:
       return L'?';
   }

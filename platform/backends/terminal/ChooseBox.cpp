@@ -18,10 +18,32 @@ struct ChooseLayout {
   std::vector<std::wstring> message;
   int folderRow = 0;
   int pathRow = -1;                 // while a path is typed
-  int hintRow = -1;                 // where there is room for the keys
+  int hintRow = -1;                 // where there is room for the keys: their first row
+  std::vector<std::wstring> hint;   // the keys, a row each
   CellRect list;                    // the rows inside the list's frame
   std::vector<ButtonSpot> buttons;  // Cancel, Choose
 };
+
+// The keys of a hint ("Enter: open   Esc: cancel") in rows of `width`,
+// each key whole, at most `rows` of them; the keys that do not fit are left
+// out, never cut.
+std::vector<std::wstring> HintLines(const std::wstring& hint, int width, size_t rows) {
+  const std::wstring gap = L"   ";
+  std::vector<std::wstring> lines;
+  for (size_t start = 0; start < hint.size();) {
+    size_t end = hint.find(gap, start);
+    std::wstring key = hint.substr(start, end == std::wstring::npos ? end : end - start);
+    start = end == std::wstring::npos ? hint.size() : end + gap.size();
+    if (!lines.empty() && TextWidth(lines.back() + gap + key) <= width) {
+      lines.back() += gap + key;
+    } else if (lines.size() < rows && TextWidth(key) <= width) {
+      lines.push_back(key);
+    } else {
+      break;
+    }
+  }
+  return lines;
+}
 
 std::wstring ItemLabel(const NavItem& item) {
   std::wstring name = DecodeUtf8(item.name);
@@ -81,14 +103,19 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     size_t messageRows = spare >= 6 ? 2 : spare >= 3 ? 1 : 0;
     if (layout.message.size() > messageRows) layout.message.resize(messageRows);
     spare -= static_cast<int>(layout.message.size());
-    bool hint = spare >= 3;
+    // The keys of what has the focus (the typed path's while it has it), on
+    // two rows where the list keeps three and they need two.
+    const char* keys = session.Focus() == Part::kPath ? "Typed path keys" : "Choose dialog keys";
+    if (spare >= 3)
+      layout.hint = HintLines(DecodeUtf8(ToolboxText(keys)), inner, spare >= 5 ? 2 : 1);
+    int hintRows = static_cast<int>(layout.hint.size());
     int row = layout.box.top + 1 + static_cast<int>(layout.message.size());
     layout.folderRow = row++;
     if (session.PathOpen()) layout.pathRow = row++;
     int listTop = row + 1;  // below the list frame's top edge
     int buttonRow = layout.box.Bottom() - 2;
-    if (hint) layout.hintRow = buttonRow - 1;
-    int listBottom = buttonRow - 1 - (hint ? 1 : 0);  // the list frame's bottom edge
+    if (hintRows > 0) layout.hintRow = buttonRow - hintRows;
+    int listBottom = buttonRow - 1 - hintRows;  // the list frame's bottom edge
     layout.list = {listTop, layout.box.left + 3, std::max(1, listBottom - listTop),
                    layout.box.width - 6};
     ButtonSpot cancel, choose;
@@ -161,12 +188,8 @@ OSStatus TerminalBackend::RunChooseSession(ChooseSession& session) {
     if (scroll > 0) inside.Put(frame.top, frame.Right() - 2, L'\u2191', Style{A_BOLD, 0});
     if (scroll + static_cast<size_t>(layout.list.height) < browser.items.size())
       inside.Put(frame.Bottom() - 1, frame.Right() - 2, L'\u2193', Style{A_BOLD, 0});
-    // The keys of what has the focus: the typed path's while it has it.
-    if (layout.hintRow >= 0) {
-      const char* keys = focus == Part::kPath ? "Typed path keys" : "Choose dialog keys";
-      inside.Text(layout.hintRow, left, FitText(DecodeUtf8(ToolboxText(keys)), room),
-                  Style{A_DIM, 0});
-    }
+    for (size_t i = 0; i < layout.hint.size(); ++i)
+      inside.Text(layout.hintRow + static_cast<int>(i), left, layout.hint[i], Style{A_DIM, 0});
     int focused = focus == Part::kCancel ? 0 : focus == Part::kChoose ? 1 : -1;
     DrawButtons(inside, layout.buttons, focused);
   });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "backends/terminal/Screen.h"
@@ -19,6 +20,12 @@ struct Sampling {
 };
 
 constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L'\u2588';
+
+// Without colours, or without the half blocks a locale other than UTF-8
+// cannot write, a cell is one shade of the terminal's own colour.
+bool DrawsInShades() {
+  return ScreenColours() == ColourMode::kNone || !ScreenUtf8();
+}
 
 // A row of cells, each two colours, upper and lower. A cell is drawn in the
 // colours of the cell before it where it can: as the upper half block over
@@ -97,6 +104,27 @@ uint32_t Average(const UInt8* pixels, size_t width, size_t x0, size_t x1, size_t
          static_cast<uint32_t>(blue / weight);
 }
 
+// The character of a ramp from dark to light that shows a lightness from 0
+// to 1, for a terminal that draws no colours (or no blocks).
+wchar_t Shade(float lightness) {
+  static const std::wstring kBlocks = L" \u2591\u2592\u2593\u2588", kAscii = L" .:-=+*#%@";
+  const std::wstring& ramp = ScreenUtf8() ? kBlocks : kAscii;
+  size_t step = static_cast<size_t>(std::clamp(lightness, 0.0f, 1.0f) * ramp.size());
+  return ramp[std::min(step, ramp.size() - 1)];
+}
+
+// The picture's cells in shades: its own range of lightness spread over the
+// ramp, so that a dark picture is not a field of one shade.
+void PlaceShades(const std::vector<float>& lightness, std::vector<cchar_t>& cells) {
+  auto [darkest, lightest] = std::minmax_element(lightness.begin(), lightness.end());
+  float range = lightness.empty() ? 0 : *lightest - *darkest;
+  for (size_t i = 0; i < lightness.size(); ++i) {
+    float spread = range > 0 ? (lightness[i] - *darkest) / range : 0.5f;
+    wchar_t text[2] = {Shade(spread), L'\0'};
+    setcchar(&cells[i], text, A_NORMAL, 0, nullptr);
+  }
+}
+
 const Sampling* Sample(CGImageRef image, int columns, int rows) {
   auto& samplings = Cache()[image];
   if (samplings.empty()) CGImageRetain(image);
@@ -107,23 +135,35 @@ const Sampling* Sample(CGImageRef image, int columns, int rows) {
     size_t width = 0, height = 0;
     const UInt8* pixels = PixelsFor(image, columns, static_cast<int>(halfRows), &width, &height);
     // Two samples a cell, each given the colour the terminal dithers to at
-    // its place in the picture.
-    std::vector<int> colours(static_cast<size_t>(columns) * halfRows, -1);
-    for (size_t half = 0; half < halfRows && pixels != nullptr; ++half) {
-      size_t y0 = half * height / halfRows, y1 = std::max(y0 + 1, (half + 1) * height / halfRows);
+    // its place in the picture; without colours, one sample a cell.
+    bool shades = DrawsInShades();
+    size_t samples = shades ? static_cast<size_t>(rows) : halfRows;
+    std::vector<int> colours(static_cast<size_t>(columns) * samples, -1);
+    std::vector<float> lightness(shades ? colours.size() : 0);
+    for (size_t sample = 0; sample < samples && pixels != nullptr; ++sample) {
+      size_t y0 = sample * height / samples, y1 = std::max(y0 + 1, (sample + 1) * height / samples);
       y1 = std::min(y1, height);
       for (size_t col = 0; col < static_cast<size_t>(columns); ++col) {
         size_t x0 = col * width / columns, x1 = std::max(x0 + 1, (col + 1) * width / columns);
         x1 = std::min(x1, width);
-        colours[half * columns + col] =
-            PictureColour(ScreenColours(), Average(pixels, width, x0, x1, y0, y1),
-                          static_cast<int>(col), static_cast<int>(half));
+        uint32_t average = Average(pixels, width, x0, x1, y0, y1);
+        size_t at = sample * columns + col;
+        if (shades) {
+          lightness[at] = ToOkLab(average).L;
+        } else {
+          colours[at] = PictureColour(ScreenColours(), average, static_cast<int>(col),
+                                      static_cast<int>(sample));
+        }
       }
     }
     sampling.cells.resize(static_cast<size_t>(columns) * rows);
-    for (size_t row = 0; row < static_cast<size_t>(rows); ++row) {
-      const int* upper = colours.data() + row * 2 * columns;
-      PlaceRow(upper, upper + columns, columns, sampling.cells.data() + row * columns);
+    if (shades) {
+      PlaceShades(lightness, sampling.cells);
+    } else {
+      for (size_t row = 0; row < static_cast<size_t>(rows); ++row) {
+        const int* upper = colours.data() + row * 2 * columns;
+        PlaceRow(upper, upper + columns, columns, sampling.cells.data() + row * columns);
+      }
     }
   }
   sampling.drawn = true;
@@ -136,10 +176,6 @@ void DrawImage(Canvas& canvas, const CellRect& picture, const CellRect& view, CG
   if (image == nullptr || picture.width <= 0 || picture.height <= 0) return;
   if (CGImageGetWidth(image) == 0 || CGImageGetHeight(image) == 0) return;
   Canvas inside(view.Intersect(canvas.Clip()));
-  if (ScreenColours() == ColourMode::kNone || !ScreenUtf8()) {
-    inside.Frame(picture, Style{A_DIM, 0});
-    return;
-  }
   const Sampling* sampling = Sample(image, picture.width, picture.height);
   for (int row = 0; row < picture.height; ++row)
     inside.PutCells(picture.top + row, picture.left,

@@ -35,14 +35,18 @@ void Move(CellRect& rect, int rows, int columns) {
   rect.left += columns;
 }
 
-// The rows to scroll so that the control's cells are shown, changing the
-// scroll no more than needed.
+// The rows to scroll so that the control's cells are shown (as many as fit,
+// from its top), changing the scroll no more than needed.
 int ScrollToShow(const ContentLayout& content, ControlRef control, int scroll, int shown) {
-  for (const ButtonSpot& button : content.buttons) {
-    if (button.control != control) continue;
-    if (button.rect.top < scroll) return button.rect.top;
-    if (button.rect.Bottom() > scroll + shown) return button.rect.Bottom() - shown;
-  }
+  auto show = [&](const CellRect& rect) {
+    if (rect.top < scroll || rect.height > shown) return rect.top;
+    if (rect.Bottom() > scroll + shown) return rect.Bottom() - shown;
+    return scroll;
+  };
+  for (const ButtonSpot& button : content.buttons)
+    if (button.control == control) return show(button.rect);
+  for (const ViewSpot& view : content.views)
+    if (view.view == control) return show(view.rect);
   return scroll;
 }
 

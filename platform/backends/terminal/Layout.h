@@ -1,9 +1,10 @@
 // Where the model's windows and views fall on the screen. Pixel frames map to
 // cells at one fixed scale, so that the updater's 480x420 window fits an
 // 80x24 terminal with its frame and the menu bar. A window that does not fit
-// is laid out compactly: its views keep their order top to bottom, the blank
-// rows between them shrink, a picture shrinks and then goes, and what still
-// does not fit scrolls.
+// is laid out compactly (ContentLayout.h): its views keep their order top to
+// bottom, the blank rows between them shrink, a picture shrinks and then
+// goes, a scrolling text shrinks, and what still does not fit scrolls, to
+// show the control with the focus.
 #pragma once
 
 #include <Carbon/Carbon.h>

@@ -137,21 +137,32 @@ const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 
 
 // How a palette mixes: a pair of colours far apart costs in proportion to
 // their distance (a pattern of two near colours reads as the colour, one of
-// far colours as noise); and a colour the palette lacks has its chroma
-// raised before it is matched, up to this much, or a desaturated navy finds
-// its nearest mix in the greys, the palette's blues lying far from it.
+// far colours as noise), a difference of lightness counting `lightnessWeight`
+// times as much as one of hue (a pattern of light and dark shows most); and
+// a colour the palette lacks has its chroma raised before it is matched, up
+// to this much, or a desaturated navy finds its nearest mix in the greys,
+// the palette's blues lying far from it. The 256 colours have a near colour
+// for most: their mixes are held to near pairs, or the pattern of a 4x4 tile
+// (a checkerboard at half) is what the picture shows.
 struct Tuning {
   float spreadPenalty;
   float chromaBoost;
+  float lightnessWeight;
 };
 
 Tuning TuningFor(ColourMode mode) {
-  return mode == ColourMode::k256 ? Tuning{0.02f, 1.5f} : Tuning{0.1f, 2.0f};
+  return mode == ColourMode::k256 ? Tuning{0.3f, 2.0f, 4.0f} : Tuning{0.1f, 2.0f, 1.0f};
+}
+
+// The cost of a pair's pattern before its share is weighed: the distance
+// between the two, lightness weighted.
+float Spread(const Tuning& tuning, const OkLab& x, const OkLab& y) {
+  float dL = x.L - y.L;
+  return tuning.spreadPenalty * (SquaredDistance(x, y) + (tuning.lightnessWeight - 1) * dL * dL);
 }
 
 // How far the mix of `ratio` sixteenths of the second colour with the first
-// falls from the goal, with the cost of the pair's spread (the squared
-// distance between the two, times the palette's penalty).
+// falls from the goal, with the cost of the pair's spread (Spread).
 float MixError(const Palette& palette, const OkLab& goal, size_t first, size_t second,
                float spreadCost, int ratio) {
   float t = static_cast<float>(ratio) / kTile;
@@ -206,8 +217,7 @@ Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
           (light.r - x.r) * toward.r + (light.g - x.g) * toward.g + (light.b - x.b) * toward.b;
       int ratio = static_cast<int>(std::lround(std::clamp(along / length, 0.0f, 1.0f) * kTile));
       if (ratio <= 0 || ratio >= kTile) continue;  // one colour alone, tried already
-      float spreadCost =
-          tuning.spreadPenalty * SquaredDistance(palette.colours[first], palette.colours[second]);
+      float spreadCost = Spread(tuning, palette.colours[first], palette.colours[second]);
       float error = MixError(palette, goal, first, second, spreadCost, ratio);
       if (error < best)
         best = error, darker = first, lighter = second, bestRatio = ratio, bestSpread = spreadCost;

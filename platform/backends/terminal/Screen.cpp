@@ -132,6 +132,8 @@ void GiveUp() {
 
 void DecideColours() {
   gColours = ColourMode::kNone;
+  // Any NO_COLOR but an empty one asks for no colour at all.
+  if (!Setting("NO_COLOR").empty()) return;
   if (!has_colors() || start_color() != OK) return;
   use_default_colors();
   if (TerminfoHasDirectColour() && COLORS >= 0x1000000)

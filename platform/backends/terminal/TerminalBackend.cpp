@@ -18,14 +18,19 @@ bool TerminalBackend::Ready() {
 void DrawButtons(Canvas& canvas, const std::vector<ButtonSpot>& buttons, int focused) {
   for (size_t i = 0; i < buttons.size(); ++i) {
     const ButtonSpot& button = buttons[i];
+    std::wstring label = button.label;
     Style style;
-    if (button.control != nullptr && !button.control->enabled)
+    if (button.control != nullptr && !button.control->enabled) {
+      // Without its brackets, where a terminal cannot dim it.
       style.attributes = A_DIM;
-    else if (static_cast<int>(i) == focused)
+      for (size_t at = 0; at < label.size() && label[at] == L'['; ++at) label[at] = L' ';
+      for (size_t at = label.size(); at-- > 0 && label[at] == L']';) label[at] = L' ';
+    } else if (static_cast<int>(i) == focused) {
       style.attributes = A_REVERSE | A_BOLD;
-    else if (button.label.rfind(L"[[", 0) == 0)
+    } else if (label.rfind(L"[[", 0) == 0) {
       style.attributes = A_BOLD;
-    canvas.Text(button.rect.top, button.rect.left, button.label, style);
+    }
+    canvas.Text(button.rect.top, button.rect.left, label, style);
   }
 }
 
@@ -92,8 +97,7 @@ void TerminalBackend::DrawWindow(const WindowLayout& layout, bool front, bool ov
         DrawImage(content, spot.picture, spot.rect, view.image);
         break;
       case ViewKind::kStaticText:
-        content.Paragraph(spot.rect, DecodeUtf8(view.text),
-                          Style{view.enabled ? A_NORMAL : static_cast<attr_t>(A_DIM), 0});
+        DrawStaticText(content, spot.rect, spot.view);
         break;
       default:
         break;

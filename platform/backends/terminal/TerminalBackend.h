@@ -63,5 +63,5 @@ class TerminalBackend : public Backend {
 };
 
 // Draws buttons; the one at `focused` (or none, for -1) is reversed and a
-// disabled control's is dimmed.
+// disabled control's is dimmed, without its brackets.
 void DrawButtons(Canvas& canvas, const std::vector<ButtonSpot>& buttons, int focused);

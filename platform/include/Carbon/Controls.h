@@ -19,7 +19,18 @@ typedef ControlID HIViewID;
 enum {
   kControlEntireControl = 0,
   kControlStaticTextCFStringTag = 'cfst',
+  // Whether a push button is its pane's default button (Boolean): Return
+  // presses it and it is drawn as the default.
   kControlPushButtonDefaultTag = 'dflt',
+  // Whether a static text stands for where the user is among the texts
+  // beside it, such as the current step of a list of steps (Boolean): it is
+  // drawn marked, and told to assistive technology as the current item.
+  kControlStaticTextCurrentTag = 'curr',
+  // The kind of outcome a static text reports, as an alert's kind
+  // (AlertType: kAlertStopAlert for a failure, kAlertCautionAlert, and
+  // kAlertNoteAlert): drawn with the kind's mark. kAlertPlainAlert, a plain
+  // text, is every text's until it is set.
+  kControlStaticTextAlertTypeTag = 'alrt',
   // A progress bar that shows work going on without saying how far (Boolean).
   kControlProgressBarIndeterminateTag = 'inde',
 };
