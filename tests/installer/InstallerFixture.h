@@ -368,9 +368,8 @@ class InstallerTest : public ::testing::Test {
     std::map<std::string, std::string> environment = support::BaseEnvironment();
     environment["HOME"] = (mScratch / "home").string();
     environment["XDG_DATA_HOME"] = mData.string();
-    for (const char* hook :
-         {"INSTALLER_TEST_STOP_AT", "INSTALLER_TEST_PAUSE_AT", "INSTALLER_TEST_PAUSE_FD",
-          "INSTALLER_TEST_FREEZE_AT"}) {
+    for (const char* hook : {"INSTALLER_TEST_STOP_AT", "INSTALLER_TEST_PAUSE_AT",
+                             "INSTALLER_TEST_PAUSE_FD", "INSTALLER_TEST_FREEZE_AT"}) {
       environment.erase(hook);
     }
     support::ApplySettings(environment, settings);
