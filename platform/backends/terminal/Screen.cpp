@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "backends/terminal/Keys.h"
 #include "launch/TerminalHandOver.h"
@@ -25,6 +27,7 @@ ColourMode gColours = ColourMode::kNone;
 bool gUtf8 = false;
 // The pairs made so far, by their two colours (foreground in the high half).
 std::unordered_map<uint64_t, int> gPairs;
+std::vector<std::pair<int, int>> gPairColours;  // by pair number
 bool gPairsRefused = false;
 unsigned gPairGeneration = 0;
 
@@ -262,7 +265,17 @@ int ColourPair(int foreground, int background) {
     return 0;
   }
   gPairs.emplace(key, pair);
+  if (gPairColours.size() <= static_cast<size_t>(pair))
+    gPairColours.resize(static_cast<size_t>(pair) + 1);
+  gPairColours[static_cast<size_t>(pair)] = {foreground, background};
   return pair;
+}
+
+bool PairColours(int pair, int* foreground, int* background) {
+  if (pair <= 0 || static_cast<size_t>(pair) >= gPairColours.size()) return false;
+  *foreground = gPairColours[static_cast<size_t>(pair)].first;
+  *background = gPairColours[static_cast<size_t>(pair)].second;
+  return true;
 }
 
 void ScreenBeginFrame() {
@@ -271,6 +284,7 @@ void ScreenBeginFrame() {
   if (!gPairsRefused) return;
   gPairsRefused = false;
   gPairs.clear();
+  gPairColours.clear();
   reset_color_pairs();
   ++gPairGeneration;
 }

@@ -6,6 +6,7 @@
 #include "backends/terminal/ControlViews.h"
 #include "backends/terminal/Image.h"
 #include "backends/terminal/Screen.h"
+#include "backends/terminal/ScreenWriter.h"
 #include "toolbox/Input.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/ToolboxText.h"
@@ -123,7 +124,7 @@ void TerminalBackend::Redraw() {
   DrawMenuBar();
   for (auto& overlay : mOverlays) overlay();
   ForgetUndrawnImages();
-  refresh();
+  ScreenRefresh();
 }
 
 void TerminalBackend::Beep() {
