@@ -123,7 +123,6 @@ void TerminalBackend::Redraw() {
     DrawWindow(layouts[i], mOverlays.empty() && i + 1 == layouts.size(), i > 0);
   DrawMenuBar();
   for (auto& overlay : mOverlays) overlay();
-  ForgetUndrawnImages();
   ScreenRefresh();
 }
 
