@@ -69,7 +69,10 @@ int InstallFromCommandLine(const char* package) {
   signal(SIGPIPE, SIG_IGN);
 
   CommandLineProgress progress;
-  InstallResult result = RunInstall(package, &progress);
+  OldCopy old;
+  InstallResult result = RunInstall(package, &progress, &old);
   PrintResult(result);
+  // After the last line: the old copy goes without holding the shell up.
+  old.RemoveInBackground();
   return result.Succeeded() ? kExitInstalled : kExitFailed;
 }
