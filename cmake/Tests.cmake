@@ -65,3 +65,7 @@ foreach(area_dir ${TEST_AREAS})
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "TOOLBOX_BACKEND=headless")
 endforeach()
+# The installer's tests again with every update applied file by file (the
+# per-file commit), which their small games would otherwise never get.
+gtest_discover_tests(test_installer DISCOVERY_MODE PRE_TEST TEST_PREFIX "PerFile."
+                     PROPERTIES ENVIRONMENT "INSTALLER_TEST_EXCHANGE_LIMIT=0")

@@ -64,6 +64,7 @@ class PausedInstall {
     mOurs = -1;
     Result result;
     result.exitStatus = mProcess.Wait();
+    WaitForRemovals();
     result.out = support::ReadFile(mScratch / "run.out");
     result.err = support::ReadFile(mScratch / "run.err");
     return result;
