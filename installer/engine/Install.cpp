@@ -116,6 +116,7 @@ class InstallRun {
     // old copy is waited for.
     if (flock(mFolders.folder, LOCK_EX | LOCK_NB) == 0) return true;
     bool wait = errno == EWOULDBLOCK && RemovalUnderWay(mFolders.folder, mDestination);
+    if (wait) TestStopPoint("waiting");
     while (wait && flock(mFolders.folder, LOCK_EX) != 0) {
       wait = errno == EINTR && !Cancelled();
     }

@@ -261,6 +261,19 @@ class InstallerTest : public ::testing::Test {
     ASSERT_TRUE(WritePayload(root.string(), mPackage.string(), &why)) << why;
   }
 
+  // The place of `path` in the package's bill of materials, as a name.
+  std::string BillIndex(const std::string& path) const {
+    std::vector<std::string> lines =
+        support::Lines(support::ReadFile(mPackage / "Contents/Archive.bom"));
+    for (size_t line = 1; line < lines.size(); ++line) {
+      size_t space = lines[line].rfind(' ');
+      if (space != std::string::npos && lines[line].substr(space + 1) == path) {
+        return std::to_string(line - 1);
+      }
+    }
+    return "?";
+  }
+
   // The five hand-off files, as the updater writes them for the game.
   void WriteHandOff(const fs::path& game) {
     fs::create_directories(mHandOff);
