@@ -182,7 +182,7 @@ static ControlRef FindControl(WindowRef window, OSType signature) {
 }
 
 static void SetStaticText(ControlRef control, CFStringRef text) {
-  SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof(text),
+  SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof(CFStringRef),
                  &text);
 }
 

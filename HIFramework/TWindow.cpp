@@ -47,7 +47,10 @@ OSStatus TWindow::Init(WindowRef inWindow) {
   OSStatus status = RegisterForEvents(GetEventTypeCount(kEvents), kEvents);
   if (status != noErr) return status;
   TWindow* self = this;
-  return SetWindowProperty(inWindow, 'hifr', 'twin', sizeof(self), &self);
+  // The property holds the pointer itself.
+  return SetWindowProperty(inWindow, 'hifr', 'twin',
+                           sizeof(TWindow*),  // NOLINT(bugprone-sizeof-expression)
+                           &self);
 }
 
 OSStatus TWindow::HandleEvent(EventHandlerCallRef inCallRef, TCarbonEvent& inEvent) {

@@ -10,7 +10,8 @@
 //
 // make: DIR/game/Velmara.app holds FILES files of GAME_MIB MiB in all, in
 // FOLDERS folders; DIR/PACKAGE changes PATCH_MIB MiB of them, half of it
-// files changed and half files added, and removes one.
+// files changed and half files added, and removes one; it is signed with
+// the demo publisher's key, as a real package is signed.
 // reset: puts the game back at 1.0.5 after an install (the removed file back,
 // the added files gone); the changed files keep their new bytes, which costs
 // an install the same.
@@ -44,6 +45,7 @@
 #include <vector>
 
 #include "Harness.h"
+#include "PackageSigning.h"
 #include "PayloadWriter.h"
 
 extern char** environ;
@@ -153,7 +155,8 @@ int Make(const fs::path& dir, size_t files, size_t folders, size_t gameMiB, size
   }
   Write(dir / package / "Contents/Info.plist", PackageInfo(dir));
   std::string why;
-  if (!WritePayload(root.string(), (dir / package).string(), &why)) {
+  if (!WritePayload(root.string(), (dir / package).string(), &why) ||
+      !SignPackage((dir / package).string(), DEMO_PUBLISHER_KEY, &why)) {
     fprintf(stderr, "bench_install: %s\n", why.c_str());
     return 1;
   }

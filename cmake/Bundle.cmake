@@ -14,17 +14,25 @@ update_lto_link(Update)
 target_link_libraries(Update PRIVATE hiframework)
 target_link_options(Update PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:toolbox>"
                     "LINKER:--no-whole-archive")
-# Start-up pays for every shared library it loads and for every symbol looked
-# up through them: the small C libraries the toolbox reads files with are
-# linked in from their static archives where Debian has them, and kept out of
-# the exported symbols, so a front end's own copies never meet ours.
+# The build links the system's shared libraries, as a distribution's package
+# must (its security fixes reach the program without a rebuild). The static
+# link is for a portable copy shipped beside the game, on systems whose
+# libraries are not known: start-up pays for every shared library it loads
+# and for every symbol looked up through them, so the small C libraries the
+# toolbox reads files with are linked in from their static archives where
+# Debian has them, and kept out of the exported symbols, so a front end's own
+# copies never meet ours.
+option(UPDATE_STATIC_LINK
+       "Link the image, XML and compression libraries and the C++ runtime into the updater" OFF)
 set(UPDATE_STATIC_LIBRARIES)
-foreach(archive libjpeg.a libpng16.a libz.a libpugixml.a)
-  find_library(static_${archive} NAMES ${archive})
-  if(static_${archive})
-    list(APPEND UPDATE_STATIC_LIBRARIES ${static_${archive}})
-  endif()
-endforeach()
+if(UPDATE_STATIC_LINK)
+  foreach(archive libjpeg.a libpng16.a libz.a libpugixml.a)
+    find_library(static_${archive} NAMES ${archive})
+    if(static_${archive})
+      list(APPEND UPDATE_STATIC_LIBRARIES ${static_${archive}})
+    endif()
+  endforeach()
+endif()
 if(UPDATE_STATIC_LIBRARIES AND NOT UPDATE_SANITIZE)
   target_link_libraries(Update PRIVATE ${UPDATE_STATIC_LIBRARIES})
   target_link_options(Update PRIVATE "LINKER:--as-needed"
@@ -36,7 +44,7 @@ endif()
 # relocates a handful of symbols at start instead of some two thousand.
 # Sanitizer builds keep the shared runtime, as the sanitizers expect.
 set(UPDATE_STATIC_RUNTIME OFF)
-if(NOT UPDATE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(UPDATE_STATIC_LINK AND NOT UPDATE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.a
                   OUTPUT_VARIABLE UPDATE_LIBSTDCXX_ARCHIVE OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(IS_ABSOLUTE "${UPDATE_LIBSTDCXX_ARCHIVE}" AND EXISTS "${UPDATE_LIBSTDCXX_ARCHIVE}")
@@ -46,6 +54,12 @@ if(NOT UPDATE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_link_options(Update PRIVATE -static-libstdc++ -static-libgcc
                         "SHELL:-Wl,--whole-archive ${UPDATE_LIBSTDCXX_ARCHIVE} -Wl,--no-whole-archive")
   endif()
+endif()
+
+# What a test may expect of the runtime in the process.
+if(UPDATE_STATIC_RUNTIME)
+  set_property(SOURCE tests/startup/RuntimeTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+               UPDATE_STATIC_RUNTIME=1)
 endif()
 
 # The backend modules in Contents/PlugIns/ call back into the toolbox.

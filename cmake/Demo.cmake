@@ -2,7 +2,8 @@
 #   build/demo/Velmara-1.0.5/Velmara.app   the game at 1.0.5, never changed
 #                                          (scripts/run copies it afresh for each run)
 #   build/demo/Update-1.0.6/               what the update installs
-# and the payload of "Update (US).pkg" in Update.app made from the latter.
+# and the payload of "Update (US).pkg" in Update.app made from the latter,
+# signed with the demo publisher's key (Installer.cmake).
 # The game's data is made here, tens of megabytes of it, so that an install
 # takes long enough to be watched and interrupted; none of it is in git.
 set(DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
@@ -61,12 +62,16 @@ demo_tree(${DEMO_DIR}/game.stamp ${CMAKE_SOURCE_DIR}/demo/Velmara.app ${DEMO_GAM
           "Making the demo game at 1.0.5")
 demo_tree(${DEMO_DIR}/update.stamp ${CMAKE_SOURCE_DIR}/demo/Update-1.0.6 ${DEMO_UPDATE}
           DEMO_NEW_DATA "Making the demo game's 1.0.6 update")
+# Signed last: the manifest lists the package's Info.plist and texts, which
+# update_bundle has put in place (so a change to them signs it again).
+file(GLOB_RECURSE DEMO_PACKAGE_SOURCES CONFIGURE_DEPENDS
+     "${CMAKE_SOURCE_DIR}/resources/bundle/Contents/Resources/Update (US).pkg/*")
 add_custom_command(OUTPUT ${DEMO_DIR}/package.stamp
-  COMMAND MakePackage ${DEMO_UPDATE} ${DEMO_PACKAGE}
+  COMMAND MakePackage --sign ${DEMO_PUBLISHER_KEY} ${DEMO_UPDATE} ${DEMO_PACKAGE}
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_DIR}/package.stamp
-  DEPENDS MakePackage ${DEMO_DIR}/update.stamp
-  COMMENT "Making the payload of Update (US).pkg"
+  DEPENDS MakePackage ${DEMO_DIR}/update.stamp ${DEMO_PUBLISHER_KEY} ${DEMO_PACKAGE_SOURCES}
+  COMMENT "Making and signing Update (US).pkg"
   VERBATIM)
 add_custom_target(demo ALL DEPENDS ${DEMO_DIR}/game.stamp ${DEMO_DIR}/package.stamp)
 # The package's Info.plist and texts come with the bundle's resources.
-add_dependencies(demo update_bundle)
+add_dependencies(demo update_bundle demo_key)

@@ -1,8 +1,10 @@
-# The platform's installer: its engine as a library, build/Installer.app, and
-# the tool that makes packages' payloads (build/tools/MakePackage).
+# The platform's installer: its engine as a library, build/Installer.app, the
+# tool that makes and signs packages (build/tools/MakePackage) and the one
+# that makes a publisher's key pair (build/tools/MakeKey).
 find_package(LibArchive REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 
 set(INSTALLER_APP ${CMAKE_BINARY_DIR}/Installer.app)
 
@@ -12,7 +14,7 @@ add_library(installer_engine_objects OBJECT ${INSTALLER_ENGINE_SOURCES})
 target_include_directories(installer_engine_objects PUBLIC ${CMAKE_SOURCE_DIR}/installer/engine)
 target_compile_options(installer_engine_objects PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(installer_engine_objects PUBLIC toolbox LibArchive::LibArchive OpenSSL::Crypto
-                      Threads::Threads)
+                      PkgConfig::SODIUM Threads::Threads)
 # The engine, and the same with its test stops (TestStop.h), which only the
 # testing copy of the installer has.
 foreach(engine installer_engine installer_engine_testing)
@@ -41,22 +43,38 @@ installer_program(Installer installer_engine ${INSTALLER_APP}/Contents/MacOS)
 # testing/Installer.app.
 installer_program(InstallerTesting installer_engine_testing ${CMAKE_BINARY_DIR}/testing/programs)
 
+add_executable(MakeKey installer/tools/MakeKey.cpp)
+target_compile_options(MakeKey PRIVATE ${UPDATE_WARNINGS})
+target_link_libraries(MakeKey PRIVATE installer_engine)
+set_target_properties(MakeKey PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+# The demo publisher's key pair, made once for this build tree and never kept
+# in the source tree: it signs the demo's package, and the build tree's
+# installer trusts it.
+set(DEMO_PUBLISHER_KEY ${CMAKE_BINARY_DIR}/demo/publisher.key)
+set(DEMO_PUBLISHER_PUB ${CMAKE_BINARY_DIR}/demo/publisher.pub)
+add_custom_command(OUTPUT ${DEMO_PUBLISHER_KEY} ${DEMO_PUBLISHER_PUB}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/demo
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${DEMO_PUBLISHER_KEY} ${DEMO_PUBLISHER_PUB}
+  COMMAND MakeKey ${DEMO_PUBLISHER_KEY} ${DEMO_PUBLISHER_PUB} "Velmara demo publisher"
+  COMMENT "Making the demo publisher's key pair"
+  VERBATIM)
+add_custom_target(demo_key DEPENDS ${DEMO_PUBLISHER_KEY} ${DEMO_PUBLISHER_PUB})
+
 file(GLOB_RECURSE INSTALLER_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/installer/bundle/*
      ${CMAKE_SOURCE_DIR}/platform/resources/*)
 add_custom_target(installer_bundle ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/installer/bundle ${INSTALLER_APP}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/platform/resources
           ${INSTALLER_APP}/Contents/Resources
-  DEPENDS ${INSTALLER_RESOURCES}
+  COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_PUBLISHER_PUB}
+          ${INSTALLER_APP}/Contents/Resources/TrustedKeys/demo-publisher.pub
+  DEPENDS ${INSTALLER_RESOURCES} ${DEMO_PUBLISHER_PUB}
   COMMENT "Assembling Installer.app")
-add_dependencies(installer_bundle Installer)
+add_dependencies(installer_bundle Installer demo_key)
 
 add_executable(MakePackage installer/tools/MakePackage.cpp)
 target_compile_options(MakePackage PRIVATE ${UPDATE_WARNINGS})
 target_link_libraries(MakePackage PRIVATE installer_engine)
 set_target_properties(MakePackage PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
-# An install puts both programs where Launch Services looks for the
-# platform's own programs, without the updater's build-tree desktop entry.
-install(DIRECTORY ${UPDATE_APP} ${INSTALLER_APP} DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmara
-        USE_SOURCE_PERMISSIONS PATTERN velmara-update.desktop EXCLUDE)

@@ -1,51 +1,12 @@
 // The headless backend's script reader, fed any text. A script that reads
 // must give steps that say where they stand, and every path of a choose step,
-// written back in the quoted form, must read as the same bytes again.
+// written back in the quoted form (Quoted), must read as the same bytes again.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "backends/headless/Script.h"
-
-namespace {
-
-// The quoted form of a path: \" \\ \n \r \t, and \xHH for every other byte
-// outside printable ASCII.
-std::string Quoted(const std::string& path) {
-  std::string text = "\"";
-  for (unsigned char c : path) {
-    switch (c) {
-      case '"':
-        text += "\\\"";
-        break;
-      case '\\':
-        text += "\\\\";
-        break;
-      case '\n':
-        text += "\\n";
-        break;
-      case '\r':
-        text += "\\r";
-        break;
-      case '\t':
-        text += "\\t";
-        break;
-      default:
-        if (c >= 0x20 && c < 0x7F) {
-          text += static_cast<char>(c);
-        } else {
-          char escape[5];
-          std::snprintf(escape, sizeof escape, "\\x%02X", c);
-          text += escape;
-        }
-    }
-  }
-  return text + "\"";
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

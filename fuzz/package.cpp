@@ -10,14 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "Parts.h"
 #include "PayloadReader.h"
 #include "Scratch.h"
 
 namespace {
 
-constexpr std::string_view kCut = "\n--8<--\n";
-
-const std::string& PackageFolder() {
+const std::string& PackagePath() {
   static const std::string folder = [] {
     std::string path = FuzzScratchFolder() + "/Update.pkg";
     std::filesystem::create_directories(path + "/Contents");
@@ -26,26 +25,18 @@ const std::string& PackageFolder() {
   return folder;
 }
 
-// The next part of the input, and the rest after its end line.
-std::string_view Part(std::string_view& rest) {
-  size_t cut = rest.find(kCut);
-  std::string_view part = rest.substr(0, cut);
-  rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kCut.size());
-  return part;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  std::string_view info = Part(rest);
-  std::string_view bomText = Part(rest);
+  std::string_view info = FuzzPart(rest);
+  std::string_view bomText = FuzzPart(rest);
   std::string_view payload = rest;
 
-  FuzzWriteFile(PackageFolder() + "/Contents/Info.plist", info);
   Package package;
   InstallResult result;
-  ReadPackageInfo(PackageFolder(), &package, &result);
+  package.path = PackagePath();
+  ParsePackageInfo(std::string(info), &package, &result);
 
   BillOfMaterials bom;
   std::string why;

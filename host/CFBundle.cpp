@@ -180,6 +180,22 @@ CFBundleRef CFBundleGetMainBundle() {
   return state.real;
 }
 
+std::string host::BundleLanguageCode(CFBundleRef bundle) {
+  std::string region = "English";
+  if (bundle != nullptr) {
+    std::lock_guard<std::mutex> lock(bundle->mutex);
+    std::string resources = bundle->path + "/Contents/Resources/";
+    std::string development = InfoText(bundle, "CFBundleDevelopmentRegion");
+    for (const std::string& language : host::LocalizationFolderNames(development)) {
+      struct stat status;
+      if (stat((resources + language + ".lproj").c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return host::LanguageCode(language);
+    }
+    if (!development.empty()) region = development;
+  }
+  return host::LanguageCode(region);
+}
+
 void host::BundleSetMainBundleForTesting(const char* bundlePath) {
   MainBundleState& state = MainState();
   std::lock_guard<std::mutex> lock(state.mutex);

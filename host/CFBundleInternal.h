@@ -33,6 +33,11 @@ struct __CFBundle : host::Object {
 
 namespace host {
 
+// The code of the language the bundle's localized texts are in ("fr",
+// "en"): the first of the user's languages that the bundle has a
+// Resources/<language>.lproj folder for, else its development region's.
+std::string BundleLanguageCode(CFBundleRef bundle);
+
 // Makes the folder at bundlePath the main bundle, for tests that run inside
 // a test program rather than a bundle; null goes back to the real one.
 void BundleSetMainBundleForTesting(const char* bundlePath);

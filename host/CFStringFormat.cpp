@@ -250,7 +250,9 @@ class Formatter {
           long long value = argument.kind == CFFormatArgument::kSigned
                                 ? argument.signedValue
                                 : static_cast<long long>(argument.unsignedValue);
-          if (directive.length == Length::kChar) value = static_cast<signed char>(value);
+          // %hhd: the value as the signed char it was passed as.
+          if (directive.length == Length::kChar)
+            value = static_cast<signed char>(value);  // NOLINT(bugprone-signed-char-misuse)
           if (directive.length == Length::kShort) value = static_cast<short>(value);
           out_ += Printf(Pattern(directive, "lld"), value);
         }

@@ -22,14 +22,12 @@ void AddUnique(std::vector<std::string>& names, const std::string& name) {
   if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
 
-std::string UserLocale() {
+// The locale of the messages: the first of LC_ALL, LC_MESSAGES and LANG that
+// is set, as the C library takes it.
+std::string MessagesLocale() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string locale = value;
-    std::string base = locale.substr(0, locale.find_first_of(".@"));
-    if (base == "C" || base == "POSIX") continue;
-    return locale;
+    if (value != nullptr && *value != '\0') return value;
   }
   return {};
 }
@@ -55,22 +53,52 @@ std::vector<std::string> host::LanguageFolderNames(const std::string& language) 
   return names;
 }
 
+std::vector<std::string> host::UserLanguages() {
+  std::string locale = MessagesLocale();
+  std::string base = locale.substr(0, locale.find_first_of(".@"));
+  if (base.empty() || base == "C" || base == "POSIX") return {"en"};
+  std::vector<std::string> languages;
+  const char* list = getenv("LANGUAGE");
+  std::string preferred = list != nullptr ? list : "";
+  for (size_t start = 0; start < preferred.size();) {
+    size_t end = preferred.find(':', start);
+    if (end == std::string::npos) end = preferred.size();
+    AddUnique(languages, preferred.substr(start, end - start));
+    start = end + 1;
+  }
+  AddUnique(languages, locale);
+  return languages;
+}
+
+std::string host::LanguageCode(const std::string& language) {
+  std::string locale = language.substr(0, language.find_first_of(".@"));
+  std::replace(locale.begin(), locale.end(), '-', '_');
+  for (const LanguageName& entry : kLanguages) {
+    if (locale == entry.name) return entry.code;
+  }
+  return locale;
+}
+
 std::vector<std::string> host::LocalizationFolderNames(const std::string& developmentRegion) {
-  // Asked at every resource lookup, most often with the same locale and
+  // Asked at every resource lookup, most often with the same settings and
   // region as the time before: that answer is kept.
   struct Last {
     bool made = false;
-    std::string locale, region;
+    std::vector<std::string> languages;
+    std::string region;
     std::vector<std::string> names;
   };
   thread_local Last last;
-  std::string locale = UserLocale();
-  if (last.made && last.locale == locale && last.region == developmentRegion) return last.names;
+  std::vector<std::string> languages = UserLanguages();
+  if (last.made && last.languages == languages && last.region == developmentRegion)
+    return last.names;
   std::vector<std::string> names;
-  for (const std::string& language : {locale, developmentRegion, std::string("English")}) {
-    if (language.empty()) continue;
+  auto add = [&names](const std::string& language) {
     for (const std::string& name : host::LanguageFolderNames(language)) AddUnique(names, name);
-  }
-  last = Last{true, locale, developmentRegion, names};
+  };
+  for (const std::string& language : languages) add(language);
+  if (!developmentRegion.empty()) add(developmentRegion);
+  add("English");
+  last = Last{true, std::move(languages), developmentRegion, names};
   return names;
 }

@@ -43,9 +43,20 @@ class CommandLineProgress : public InstallObserver {
     PrintText(stdout, "Progress", figure, file.c_str());
   }
   virtual bool CancelRequested() override { return sCancelRequested; }
+  virtual void PackageRead(const PackageSigner& signer) override {
+    if (signer.trusted) {
+      std::string text = SignerText(signer);
+      fprintf(stdout, "%s\n", text.c_str());
+    } else {
+      PrintText(stderr, "Untrusted.Installing", signer.untrustedWhy.c_str());
+    }
+    mUntrusted = !signer.trusted;
+  }
+  bool Untrusted() const { return mUntrusted; }
 
  private:
   std::string mFile;
+  bool mUntrusted = false;
 };
 
 // The line that says what happened and, on failure, what to do.
@@ -59,7 +70,7 @@ static void PrintResult(const InstallResult& result) {
   fflush(stderr);
 }
 
-int InstallFromCommandLine(const char* package) {
+int InstallFromCommandLine(const char* package, bool allowUntrusted) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = RequestCancel;
@@ -70,9 +81,23 @@ int InstallFromCommandLine(const char* package) {
 
   CommandLineProgress progress;
   OldCopy old;
-  InstallResult result = RunInstall(package, &progress, &old);
+  InstallResult result =
+      RunInstall(package, &progress, PackageTrust::Installer(allowUntrusted), &old);
   PrintResult(result);
+  if (result.Succeeded() && progress.Untrusted()) PrintText(stderr, "Untrusted.Installed");
   // After the last line: the old copy goes without holding the shell up.
   old.RemoveInBackground();
   return result.Succeeded() ? kExitInstalled : kExitFailed;
+}
+
+std::string InstallerVersionText() {
+  CFBundleRef bundle = CFBundleGetMainBundle();
+  CFTypeRef version = bundle == NULL ? NULL
+                                     : CFBundleGetValueForInfoDictionaryKey(
+                                           bundle, CFSTR("CFBundleShortVersionString"));
+  const char* text =
+      version != NULL && CFGetTypeID(version) == CFStringGetTypeID()
+          ? CFStringGetCStringPtr(static_cast<CFStringRef>(version), kCFStringEncodingUTF8)
+          : NULL;
+  return std::string("Installer ") + (text != NULL ? text : "?");
 }

@@ -63,7 +63,7 @@ ControlRef InstallerWindow::PaneControl(Pane pane, OSType signature) const {
 // straight to the summary, which says why.
 void InstallerWindow::FillIn() {
   InstallResult result;
-  bool read = ReadPackage(mPackagePath, &mPackage, &result);
+  bool read = ReadPackage(mPackagePath, PackageTrust::Installer(), &mPackage, &result);
   std::string name = read ? mPackage.name : PackageDisplayName(mPackagePath);
   CFStringRef title = CopyInstallerText("WindowTitle", name.c_str());
   if (title != NULL) {
@@ -74,12 +74,13 @@ void InstallerWindow::FillIn() {
     ShowResult(result);
     return;
   }
-  std::string welcome = ReadPackageText(mPackage.welcomePath);
+  std::string welcome = PackageText(mPackage.welcomeText);
   if (welcome.empty()) {
     welcome = InstallerText("Welcome.None", mPackage.name.c_str(), mPackage.version.c_str());
   }
   SetStaticText(PaneControl(kIntroduction, 'welc'), welcome);
-  std::string licence = ReadPackageText(mPackage.licensePath);
+  SetStaticText(PaneControl(kIntroduction, 'sign'), SignerText(mPackage.signer));
+  std::string licence = PackageText(mPackage.licenseText);
   mHasLicence = !licence.empty();
   SetStaticText(PaneControl(kLicence, 'lict'), licence);
   ShowPane(kIntroduction);
@@ -215,7 +216,7 @@ void InstallerWindow::Install() {
   InstallProgress progress(PaneControl(kInstallation, 'istp'), bar,
                            PaneControl(kInstallation, 'file'), cancel, &mCancelRequested);
   OldCopy old;
-  InstallResult result = RunInstall(mPackagePath, &progress, &old);
+  InstallResult result = RunInstall(mPackagePath, &progress, PackageTrust::Installer(), &old);
   mInstalling = false;
 
   if (result.Succeeded()) *mInstalled = true;

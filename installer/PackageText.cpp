@@ -1,11 +1,7 @@
-// Reading a package's texts and flowing their paragraphs.
+// A package's texts: their paragraphs flowed.
 #include "PackageText.h"
 
-#include <fcntl.h>
-
 #include <vector>
-
-#include "FileAccess.h"
 
 namespace {
 
@@ -84,10 +80,8 @@ std::string FlowText(const std::string& text) {
   return flowed;
 }
 
-std::string ReadPackageText(const std::string& path) {
-  if (path.empty()) return std::string();
-  std::string bytes;
-  if (ReadRegularFile(AT_FDCWD, path, kMaxTextBytes, &bytes) != 0) return std::string();
+std::string PackageText(std::string bytes) {
+  if (bytes.size() > kMaxTextBytes) return std::string();
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
   return FlowText(CleanUTF8(bytes));
 }

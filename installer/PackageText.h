@@ -7,7 +7,7 @@
 
 #include <string>
 
-// Empty when the file cannot be read (or is over 256 KiB).
-std::string ReadPackageText(const std::string& path);
+// The text of a file's bytes; empty when it is over 256 KiB.
+std::string PackageText(std::string bytes);
 // The joining of lines described above, on text already read.
 std::string FlowText(const std::string& text);

@@ -44,3 +44,7 @@ void DescribeStatus(const std::string& status, std::string* what, std::string* a
   *what = InstallerText(("Result." + status).c_str());
   *advice = InstallerText(("Advice." + status).c_str());
 }
+
+std::string SignerText(const PackageSigner& signer) {
+  return InstallerText("Signer", signer.keyComment.c_str(), signer.keyId.c_str());
+}

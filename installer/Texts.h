@@ -7,6 +7,7 @@
 #include <string>
 
 #include "InstallResult.h"
+#include "PackageSigner.h"
 
 // The caller releases it; null when it cannot be made.
 CFStringRef CopyInstallerText(const char* key, const char* first = "", const char* second = "");
@@ -18,3 +19,5 @@ std::string InstallerText(const char* key, const char* first = "", const char* s
 void DescribeResult(const InstallResult& result, std::string* what, std::string* advice);
 // The same for a status of the window's own ("licence-refused").
 void DescribeStatus(const std::string& status, std::string* what, std::string* advice);
+// Who signed a package: "Signed by PUBLISHER (key ID)".
+std::string SignerText(const PackageSigner& signer);

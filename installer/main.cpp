@@ -1,8 +1,9 @@
 // The platform's installer: it opens an installer package and applies it to
 // the game that the package's destination names.
 //
-//   Installer PACKAGE         the installer's window (CommandLine.h for the
-//   Installer -pkg PACKAGE    form without one)
+//   Installer PACKAGE                         the installer's window
+//   Installer -pkg PACKAGE [-allowUntrusted]  the form without one (CommandLine.h)
+//   Installer --help | -h | --version
 //
 // The window's form exits with status 0 when the update was applied, else 1;
 // 2 when no front end can show it.
@@ -11,6 +12,8 @@
 #include <string.h>
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "InstallerWindow.h"
@@ -37,13 +40,38 @@ static int InstallInWindow(const char* package) {
   return installed ? kExitInstalled : kExitFailed;
 }
 
+// The localized usage, on standard output when asked for, else on standard
+// error for a command line that is not of the form.
+static int Usage(FILE* stream, int status) {
+  std::string usage = InstallerText("Usage");
+  fprintf(stream, "%s\n", usage.c_str());
+  return status;
+}
+
 int main(int argc, char* argv[]) {
   try {
-    if (argc == 3 && strcmp(argv[1], "-pkg") == 0) return InstallFromCommandLine(argv[2]);
-    if (argc == 2 && argv[1][0] != '-') return InstallInWindow(argv[1]);
-    std::string usage = InstallerText("Usage");
-    fprintf(stderr, "%s\n", usage.c_str());
-    return kExitUsage;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+      return Usage(stdout, kExitInstalled);
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+      printf("%s\n", InstallerVersionText().c_str());
+      return kExitInstalled;
+    }
+    if (arguments.size() == 1 && !arguments[0].empty() && arguments[0][0] != '-')
+      return InstallInWindow(arguments[0].c_str());
+    bool allowUntrusted = false;
+    const char* package = NULL;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+      if (arguments[i] == "-allowUntrusted" && !allowUntrusted) {
+        allowUntrusted = true;
+      } else if (arguments[i] == "-pkg" && package == NULL && i + 1 < arguments.size()) {
+        package = argv[1 + ++i];
+      } else {
+        return Usage(stderr, kExitUsage);
+      }
+    }
+    if (package == NULL) return Usage(stderr, kExitUsage);
+    return InstallFromCommandLine(package, allowUntrusted);
   } catch (const std::bad_alloc&) {
     fputs("Installer: out of memory\n", stderr);
     return kExitFailed;

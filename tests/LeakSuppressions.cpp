@@ -22,4 +22,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // Matched suppressions are not worth a report on standard error, which the
 // tests read.
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "FileAccess.h"
 #include "Package.h"
 #include "PayloadPath.h"
+#include "TrustedOwner.h"
 
 namespace {
 
@@ -20,26 +20,6 @@ namespace {
 // file, whatever became of the names that led to it.
 std::string DescriptorPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// Whether the system's root has no place in this process's user namespace:
-// inside one made by an ordinary user, as the tests' private worlds are,
-// root's folders ("/" among them) show as the overflow ID, as does any user
-// from outside.
-bool RootIsUnmapped() {
-  std::ifstream map("/proc/self/uid_map");
-  unsigned long long inside, outside, count;
-  while (map >> inside >> outside >> count) {
-    if (outside == 0 && count > 0) return false;
-  }
-  return true;
-}
-
-uid_t OverflowUid() {
-  std::ifstream file("/proc/sys/kernel/overflowuid");
-  unsigned long id = 65534;
-  file >> id;
-  return static_cast<uid_t>(id);
 }
 
 // The folder open at fd, shown as `shown`: one nobody else may change.
@@ -111,13 +91,6 @@ int OpenToChange(int place, const std::string& shown, InstallResult* result) {
 DestinationFolders::~DestinationFolders() {
   if (game >= 0) close(game);
   if (folder >= 0) close(folder);
-}
-
-bool IsTrustedOwner(uid_t owner) {
-  if (owner == geteuid() || owner == 0) return true;
-  static const bool overflowIsRoot = RootIsUnmapped();
-  static const uid_t overflow = OverflowUid();
-  return overflowIsRoot && owner == overflow;
 }
 
 bool OpenDestination(Destination* destination, DestinationFolders* folders, InstallResult* result) {

@@ -41,9 +41,6 @@ bool OpenDestination(Destination* destination, DestinationFolders* folders, Inst
 // (the result's too); unchanged when the system cannot tell.
 void FollowDestination(int folder, Destination* destination, InstallResult* result);
 
-// Whether a file of `owner` may be trusted: the user's own, or root's.
-bool IsTrustedOwner(uid_t owner);
-
 // A bundle reference for the folder open at `fd`, read through the
 // descriptor; the caller releases it.
 CFBundleRef CreateBundleAtDescriptor(int fd);

@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "DestinationFolder.h"
 #include "FileAccess.h"
 #include "PayloadPath.h"
+#include "TrustedOwner.h"
 
 namespace {
 

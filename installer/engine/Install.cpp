@@ -54,8 +54,9 @@ class WatchingObserver : public InstallObserver {
 // did not hand over is removed when it goes.
 class InstallRun {
  public:
-  InstallRun(const std::string& packagePath, InstallObserver* observer, OldCopy* left)
-      : mPackagePath(packagePath), mObserver(observer), mLeft(left) {}
+  InstallRun(const std::string& packagePath, InstallObserver* observer, const PackageTrust& trust,
+             OldCopy* left)
+      : mPackagePath(packagePath), mObserver(observer), mTrust(trust), mLeft(left) {}
   ~InstallRun() {
     if (mWorkMade && !mCommitted) {
       RemoveWorkFolder(mFolders.folder, mDestination);
@@ -67,8 +68,10 @@ class InstallRun {
   }
 
   InstallResult Run() {
-    bool ok = Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, &mPackage, &mResult);
+    bool ok =
+        Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, mTrust, &mPackage, &mResult);
     if (ok) mResult.version = mPackage.version;
+    if (ok && mObserver != nullptr) mObserver->PackageRead(mPackage.signer);
     ok = ok && Step(InstallStep::kFindDestination) &&
          ReadHandOff(mPackage.handOff, &mDestination, &mResult) && OpenFolder() &&
          CheckIdentity(mPackage, mDestination, mFolders, &mResult);
@@ -400,6 +403,7 @@ class InstallRun {
 
   std::string mPackagePath;
   InstallObserver* mObserver;
+  PackageTrust mTrust;
   OldCopy* mLeft;
   InstallResult mResult;
   Package mPackage;
@@ -421,14 +425,14 @@ class InstallRun {
 }  // namespace
 
 InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer,
-                         OldCopy* left) {
+                         const PackageTrust& trust, OldCopy* left) {
   // A file-size limit (ulimit -f) answers EFBIG, told as such, rather than
   // killing the install half way.
   struct sigaction ignore = {}, previous;
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   bool ignoring = sigaction(SIGXFSZ, &ignore, &previous) == 0;
-  InstallResult result = InstallRun(packagePath, observer, left).Run();
+  InstallResult result = InstallRun(packagePath, observer, trust, left).Run();
   if (ignoring) sigaction(SIGXFSZ, &previous, nullptr);
   return result;
 }

@@ -14,6 +14,7 @@
 
 #include "InstallResult.h"
 #include "OldCopy.h"
+#include "PackageFolder.h"
 
 inline constexpr size_t kExchangeLimit = 1000;
 
@@ -21,4 +22,5 @@ inline constexpr size_t kExchangeLimit = 1000;
 // old copy is then handed to `left`, for the caller to remove when it
 // suits, or removed before this returns where `left` is null.
 InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer,
+                         const PackageTrust& trust = PackageTrust::Installer(),
                          OldCopy* left = nullptr);

@@ -85,6 +85,10 @@ const char* InstallStatusName(InstallStatus status) {
       return "disk-error";
     case InstallStatus::kTooManyFiles:
       return "too-many-files";
+    case InstallStatus::kPackageUntrusted:
+      return "package-untrusted";
+    case InstallStatus::kPackageMissing:
+      return "package-missing";
   }
   return "?";
 }

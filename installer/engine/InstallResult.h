@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "PackageSigner.h"
+
 // The steps of an install, in the order they run. Cancel is honoured until
 // kReplace begins; from then on the install runs to its end.
 enum class InstallStep {
@@ -51,6 +53,8 @@ enum class InstallStatus {
   kFileTooLarge,               // subject: the file; a file-size limit (ulimit -f) stopped it
   kDiskError,                  // subject: what could not be read or written; detail: the error
   kTooManyFiles,               // subject: what could not be opened; detail: the error
+  kPackageUntrusted,           // not signed by a trusted key, or changed since; detail: how
+  kPackageMissing,             // subject: the package path, where there is nothing
 };
 
 struct InstallResult {
@@ -91,6 +95,8 @@ class InstallObserver {
  public:
   virtual ~InstallObserver() = default;
   virtual void StepStarted(InstallStep step) {}
+  // The package has been read: who signed it.
+  virtual void PackageRead(const PackageSigner& signer) {}
   // Bytes of the payload written so far, of the total, and the file being written.
   virtual void Progress(uint64_t done, uint64_t total, const std::string& file) {}
   // Asked between steps and between blocks of data, until kReplace begins.

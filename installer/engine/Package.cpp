@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "FileAccess.h"
 #include "PayloadPath.h"
@@ -126,12 +127,41 @@ bool ReadRemovedPaths(CFDictionaryRef info, std::vector<std::string>* removed) {
          });
 }
 
-std::string ResourcePath(CFBundleRef bundle, CFStringRef name) {
+// The text of a resource the bundle chooses for the user's language, from the
+// files checked; empty when there is none.
+std::string ResourceText(CFBundleRef bundle, const PackageFolder& folder, CFStringRef name) {
   CFURLRef url = CFBundleCopyResourceURL(bundle, name, nullptr, nullptr);
-  if (url == nullptr) return {};
-  std::string found = PathOfURL(url);
-  CFRelease(url);
-  return found;
+  CFURLRef bundleURL = url == nullptr ? nullptr : CFBundleCopyBundleURL(bundle);
+  std::string path = PathOfURL(url), contents = PathOfURL(bundleURL) + "/Contents/";
+  if (url != nullptr) CFRelease(url);
+  if (bundleURL != nullptr) CFRelease(bundleURL);
+  if (path.compare(0, contents.size(), contents) != 0) return {};
+  const std::string* text = folder.File(path.substr(contents.size()));
+  return text != nullptr ? *text : std::string();
+}
+
+// What the toolbox's bundle gives a package: the texts in the user's
+// language. The bundle reads Info.plist by its path, so
+// its version text must be the one checked.
+bool ReadThroughBundle(const PackageFolder& folder, Package* package, InstallResult* result,
+                       const char* versionChecked) {
+  CFBundleRef bundle = CreateBundleAtPath(package->path);
+  if (bundle == nullptr) {
+    return Refuse(result, InstallStatus::kPackageUnreadable, package->path,
+                  "it is no package folder");
+  }
+  const char* version =
+      Text(CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleVersion")));
+  bool ok = version != nullptr && strcmp(version, versionChecked) == 0;
+  if (!ok) {
+    Refuse(result, InstallStatus::kPackageDamaged, package->path,
+           "its Info.plist changed while it was read");
+  } else {
+    package->welcomeText = ResourceText(bundle, folder, CFSTR("Welcome.txt"));
+    package->licenseText = ResourceText(bundle, folder, CFSTR("License.txt"));
+  }
+  CFRelease(bundle);
+  return ok;
 }
 
 }  // namespace
@@ -165,14 +195,16 @@ std::string PathOfURL(CFURLRef url) {
   return found;
 }
 
-bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* result) {
-  package->path = path;
-  CFBundleRef bundle = CreateBundleAtPath(path);
-  if (bundle == nullptr) {
-    return Refuse(result, InstallStatus::kPackageUnreadable, path, "it is no package folder");
-  }
-  // What the bundle answers is its own: everything is read before it goes.
-  CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
+bool ParsePackageInfo(const std::string& bytes, Package* package, InstallResult* result) {
+  const std::string& path = package->path;
+  CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                                static_cast<CFIndex>(bytes.size()));
+  CFPropertyListRef list =
+      data == nullptr ? nullptr
+                      : CFPropertyListCreateWithData(kCFAllocatorDefault, data,
+                                                     kCFPropertyListImmutable, nullptr, nullptr);
+  if (data != nullptr) CFRelease(data);
+  CFDictionaryRef info = AsDictionary(list);
   const char* identifier = info == nullptr ? nullptr : Field(info, "CFBundleIdentifier");
   const char* version = info == nullptr ? nullptr : Field(info, "CFBundleShortVersionString");
   const char* brings = info == nullptr ? nullptr : Field(info, "CFBundleVersion");
@@ -199,37 +231,38 @@ bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* r
     package->requirements.versionBelow = brings;
     const char* name = Field(info, "CFBundleName");
     package->name = name != nullptr ? name : PackageDisplayName(path);
-    package->welcomePath = ResourcePath(bundle, CFSTR("Welcome.txt"));
-    package->licensePath = ResourcePath(bundle, CFSTR("License.txt"));
     ok = true;
   }
-  CFRelease(bundle);
+  if (list != nullptr) CFRelease(list);
   return ok;
 }
 
-bool ReadPackage(const std::string& path, Package* package, InstallResult* result) {
-  if (!ReadPackageInfo(path, package, result)) return false;
-  std::string contents = path + "/Contents";
-  int folder = open(contents.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) {
-    return Refuse(result, InstallStatus::kPackageUnreadable, path, ErrorText(errno));
+bool ReadPackage(const std::string& path, const PackageTrust& trust, Package* package,
+                 InstallResult* result) {
+  package->path = path;
+  PackageFolder folder;
+  if (!folder.Open(path, trust, result)) return false;
+  package->signer = folder.Signer();
+  const std::string* info = folder.File("Info.plist");
+  if (info == nullptr) {
+    return Refuse(result, InstallStatus::kPackageUnreadable, path, "it has no Info.plist");
   }
-  std::string text;
-  int error = ReadRegularFile(folder, kPackageBomName, kBillOfMaterialsMaxBytes, &text);
-  struct stat archive;
-  bool haveArchive = fstatat(folder, kPackageArchiveName, &archive, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     S_ISREG(archive.st_mode);
-  close(folder);
-  if (error != 0) {
+  if (!ParsePackageInfo(*info, package, result) ||
+      !ReadThroughBundle(folder, package, result, package->requirements.versionBelow.c_str())) {
+    return false;
+  }
+  const std::string* bom = folder.File(kPackageBomName);
+  if (bom == nullptr) {
     return Refuse(result, InstallStatus::kPackageUnreadable, path,
-                  std::string(kPackageBomName) + ": " + ErrorText(error));
+                  std::string(kPackageBomName) + ": " + ErrorText(ENOENT));
   }
-  if (!haveArchive) {
+  package->archive = folder.TakeArchive();
+  if (package->archive.fd < 0) {
     return Refuse(result, InstallStatus::kPackageUnreadable, path,
                   std::string(kPackageArchiveName) + " is missing or no plain file");
   }
   std::string why;
-  if (!ParseBillOfMaterials(text, &package->bom, &why)) {
+  if (!ParseBillOfMaterials(*bom, &package->bom, &why)) {
     return Refuse(result, InstallStatus::kPackageUnsafe, path,
                   std::string(kPackageBomName) + ", " + why);
   }
@@ -239,6 +272,5 @@ bool ReadPackage(const std::string& path, Package* package, InstallResult* resul
                     "it both removes and installs " + removed);
     }
   }
-  package->archivePath = contents + "/" + kPackageArchiveName;
   return true;
 }

@@ -1,6 +1,7 @@
 // An installer package as the engine reads it: a folder X.pkg/Contents/ with
 // Info.plist, the payload Archive.pax.gz, its bill of materials Archive.bom,
-// and Resources/ with the welcome (and licence) texts per language.
+// Resources/ with the welcome (and licence) texts per language, and the
+// manifest of them all with its signature (PackageFolder.h).
 //
 // The package's Info.plist says where it installs, what it may update and
 // what it removes; the engine knows no package by name:
@@ -27,6 +28,8 @@
 
 #include "BillOfMaterials.h"
 #include "InstallResult.h"
+#include "PackageFolder.h"
+#include "PackageSigner.h"
 
 struct HandOffDeclaration {
   std::string folder;
@@ -51,18 +54,22 @@ struct Package {
   InstallRequirements requirements;
   std::vector<std::string> removed;
   BillOfMaterials bom;
-  std::string archivePath;
-  // The texts a window shows, in the user's language; empty when absent.
-  std::string welcomePath;
-  std::string licensePath;
+  PackageArchive archive;
+  PackageSigner signer;
+  // The texts a window shows, in the user's language, as they are in the
+  // package; empty when absent.
+  std::string welcomeText;
+  std::string licenseText;
 };
 
 inline constexpr const char* kPackageArchiveName = "Archive.pax.gz";
 inline constexpr const char* kPackageBomName = "Archive.bom";
 
-// Reads and checks everything but the payload's data. False, with the
-// result's status, subject and detail set, when the package cannot be used.
-bool ReadPackage(const std::string& path, Package* package, InstallResult* result);
+// Reads and checks everything but the payload's data, which is checked as
+// it is read (PayloadReader.h). False, with the result's status, subject and
+// detail set, when the package cannot be used.
+bool ReadPackage(const std::string& path, const PackageTrust& trust, Package* package,
+                 InstallResult* result);
 
 // A package folder's name without its ".pkg": "Update (US)".
 std::string PackageDisplayName(const std::string& path);
@@ -71,5 +78,6 @@ CFBundleRef CreateBundleAtPath(const std::string& path);
 // The POSIX path of a file URL; empty when it has none.
 std::string PathOfURL(CFURLRef url);
 
-// Reads the Info.plist part of a package folder only (used by ReadPackage).
-bool ReadPackageInfo(const std::string& path, Package* package, InstallResult* result);
+// Reads the bytes of a package's Info.plist into the package (used by
+// ReadPackage): all but the version number, which the bundle packs.
+bool ParsePackageInfo(const std::string& bytes, Package* package, InstallResult* result);

@@ -61,7 +61,7 @@ class Writer {
     // What the reader refuses is the package's fault.
     mResult->subject = mPackage.path;
     PayloadReader reader(mPackage.bom);
-    if (!reader.Open(mPackage.archivePath, mResult)) return false;
+    if (!reader.Open(mPackage.archive, mResult)) return false;
     for (;;) {
       const BomEntry* listed = nullptr;
       archive_entry* entry = nullptr;

@@ -9,13 +9,16 @@
 
 #include <cerrno>
 
-#include "Digest.h"
 #include "FileAccess.h"
+#include "Package.h"
 #include "PayloadPath.h"
+#include "Utf8Names.h"
 
 namespace {
 
 constexpr size_t kBlockSize = 64 << 10;
+// The payload file is read in larger blocks than its data is handed on.
+constexpr size_t kFileBlockSize = 256 << 10;
 
 EntryType TypeOf(mode_t type, bool* known) {
   *known = true;
@@ -43,7 +46,6 @@ PayloadReader::PayloadReader(const BillOfMaterials& bom) : mBom(bom), mArchive(a
 
 PayloadReader::~PayloadReader() {
   if (mArchive != nullptr) archive_read_free(mArchive);
-  if (mFile >= 0) close(mFile);
 }
 
 bool PayloadReader::Damaged(InstallResult* result, const std::string& detail) {
@@ -58,16 +60,52 @@ bool PayloadReader::Unsafe(InstallResult* result, const std::string& detail) {
   return false;
 }
 
-bool PayloadReader::Open(const std::string& path, InstallResult* result) {
-  mFile = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  struct stat status;
-  if (mFile < 0 || fstat(mFile, &status) != 0 || !S_ISREG(status.st_mode)) {
-    result->status = InstallStatus::kPackageUnreadable;
-    result->detail = mFile < 0 ? ErrorText(errno) : "the payload is no plain file";
-    return false;
+bool PayloadReader::Open(const PackageArchive& payload, InstallResult* result) {
+  mFile = payload.fd;
+  mExpected = payload.sha256;
+  if (!mExpected.empty()) {
+    mFileDigest = std::make_unique<PipelinedDigest>(kFileBlockSize);
+  } else {
+    mBlock.resize(kFileBlockSize);
   }
-  if (mArchive == nullptr || archive_read_open_fd(mArchive, mFile, kBlockSize) != ARCHIVE_OK) {
-    return Damaged(result, mArchive == nullptr ? "out of memory" : archive_error_string(mArchive));
+  if (mArchive == nullptr || (mFileDigest != nullptr && !mFileDigest->Ready()))
+    return Damaged(result, "out of memory");
+  if (archive_read_open(mArchive, this, nullptr, ReadBlock, nullptr) != ARCHIVE_OK) {
+    return Damaged(result, archive_error_string(mArchive));
+  }
+  return true;
+}
+
+la_ssize_t PayloadReader::ReadBlock(struct archive* archive, void* data, const void** block) {
+  auto* reader = static_cast<PayloadReader*>(data);
+  PipelinedDigest* digest = reader->mFileDigest.get();
+  char* buffer = digest != nullptr ? digest->NextBuffer() : reader->mBlock.data();
+  for (;;) {
+    ssize_t got = pread(reader->mFile, buffer, kFileBlockSize, reader->mOffset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      archive_set_error(archive, errno, "%s", ErrorText(errno).c_str());
+      return ARCHIVE_FATAL;
+    }
+    reader->mOffset += got;
+    if (digest != nullptr && got > 0) digest->Add(static_cast<size_t>(got));
+    *block = buffer;
+    return got;
+  }
+}
+
+bool PayloadReader::FinishFile(InstallResult* result) {
+  if (mFileDigest == nullptr) return true;
+  const void* block = nullptr;
+  la_ssize_t got;
+  while ((got = ReadBlock(mArchive, this, &block)) > 0) {
+  }
+  if (got < 0) return Damaged(result, archive_error_string(mArchive));
+  if (mFileDigest->Finish() != mExpected) {
+    result->status = InstallStatus::kPackageUntrusted;
+    result->detail =
+        std::string("Contents/") + kPackageArchiveName + " was changed after it was signed";
+    return false;
   }
   return true;
 }
@@ -82,6 +120,7 @@ bool PayloadReader::OpenMemory(const void* bytes, size_t size, InstallResult* re
 
 PayloadReader::Next PayloadReader::NextEntry(const BomEntry** bomEntry, archive_entry** entry,
                                              InstallResult* result) {
+  Utf8Names names;
   mCurrent = nullptr;
   int status = archive_read_next_header(mArchive, entry);
   if (status == ARCHIVE_EOF) {
@@ -94,7 +133,7 @@ PayloadReader::Next PayloadReader::NextEntry(const BomEntry** bomEntry, archive_
       }
       return Next::kFailed;
     }
-    return Next::kEnd;
+    return FinishFile(result) ? Next::kEnd : Next::kFailed;
   }
   if (status != ARCHIVE_OK) {
     const char* why = archive_error_string(mArchive);

@@ -2,19 +2,28 @@
 // checking every entry against the bill of materials before anything of it
 // is used: its name, type, mode, size and link target, and, once its data
 // has been read, the data's SHA-256. Nothing the bill does not list gets
-// through, nothing it lists may be missing, and nothing is read twice.
+// through, nothing it lists may be missing, and nothing is read twice. The
+// payload file's own SHA-256 is taken as libarchive reads it, and checked
+// against the manifest's at its end: before anything it holds is used for
+// good, since nothing of the game changes until the install's last step.
 #pragma once
+
+#include <archive.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BillOfMaterials.h"
 #include "InstallResult.h"
+#include "PackageFolder.h"
+#include "PipelinedDigest.h"
 
-struct archive;
 struct archive_entry;
 
 class PayloadReader {
@@ -24,8 +33,9 @@ class PayloadReader {
   PayloadReader(const PayloadReader&) = delete;
   PayloadReader& operator=(const PayloadReader&) = delete;
 
-  // Opens the payload file (a regular file, never blocking) or bytes in memory.
-  bool Open(const std::string& path, InstallResult* result);
+  // Reads the package's payload file from its start (the file stays the
+  // package's), or bytes in memory.
+  bool Open(const PackageArchive& payload, InstallResult* result);
   bool OpenMemory(const void* bytes, size_t size, InstallResult* result);
 
   enum class Next { kEntry, kEnd, kFailed };
@@ -40,10 +50,18 @@ class PayloadReader {
  private:
   bool Damaged(InstallResult* result, const std::string& detail);
   bool Unsafe(InstallResult* result, const std::string& detail);
+  static la_ssize_t ReadBlock(struct archive*, void* reader, const void** block);
+  // The rest of the file read, and its digest compared with the manifest's.
+  bool FinishFile(InstallResult* result);
 
   const BillOfMaterials& mBom;
   struct archive* mArchive;
   int mFile = -1;
+  off_t mOffset = 0;
+  std::string mExpected;
+  // The file's digest when there is one to compare with, else a buffer.
+  std::unique_ptr<PipelinedDigest> mFileDigest;
+  std::vector<char> mBlock;
   std::set<std::string> mSeen;
   const BomEntry* mCurrent = nullptr;
 };

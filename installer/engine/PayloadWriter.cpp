@@ -16,6 +16,7 @@
 #include "Digest.h"
 #include "FileAccess.h"
 #include "Package.h"
+#include "Utf8Names.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ class Writer {
 }  // namespace
 
 bool WritePayload(const std::string& root, const std::string& packagePath, std::string* why) {
+  Utf8Names names;
   std::string contents = packagePath + "/Contents";
   std::string archivePath = contents + "/" + kPackageArchiveName;
   std::string pending = archivePath + ".part";

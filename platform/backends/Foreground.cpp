@@ -9,6 +9,7 @@
 #include "backends/BackendChoice.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "backends/headless/LiveSummary.h"
+#include "launch/OpenerLaunch.h"
 #include "launch/TerminalHandOver.h"
 #include "toolbox/Backend.h"
 
@@ -34,6 +35,10 @@ std::string ProgramName() {
 bool StartForeground(std::string* why) {
   if (gStarted) return true;
   TakeTerminalHandOverSetting();
+  // The program that opened this one hears that it runs before the front
+  // end starts: a terminal front end first waits for it to give the
+  // terminal up.
+  TellOpenerLaunched();
   if (!StartBackendFromSettings(why)) return false;
   gStarted = true;
   on_exit(RecordExit, nullptr);

@@ -1,16 +1,24 @@
 // The application event loop, its quitting, and running it from inside a
 // piece of work.
-#include "toolbox/Backend.h"
+#include <Carbon/Carbon.h>
+
+#include "events/InputSource.h"
 
 namespace {
 bool gQuitRequested = false;
+InputSource gNone;
+InputSource* gInput = &gNone;
+}  // namespace
+
+void SetEventLoopInput(InputSource* source) {
+  gInput = source != nullptr ? source : &gNone;
 }
 
 OSStatus RunCurrentEventLoop(EventTimeout inTimeout) {
   if (gQuitRequested) return eventLoopQuitErr;
   if (inTimeout == kEventDurationNoWait) {
-    CurrentBackend().PollInput();
-  } else if (!CurrentBackend().WaitForInput()) {
+    gInput->PollInput();
+  } else if (!gInput->WaitForInput()) {
     return eventLoopQuitErr;
   }
   return gQuitRequested ? eventLoopQuitErr : eventLoopTimedOutErr;
@@ -19,7 +27,7 @@ OSStatus RunCurrentEventLoop(EventTimeout inTimeout) {
 void RunApplicationEventLoop() {
   gQuitRequested = false;
   while (!gQuitRequested) {
-    if (!CurrentBackend().WaitForInput()) break;
+    if (!gInput->WaitForInput()) break;
   }
   gQuitRequested = false;
 }
@@ -27,5 +35,5 @@ void RunApplicationEventLoop() {
 void QuitApplicationEventLoop() {
   if (gQuitRequested) return;
   gQuitRequested = true;
-  CurrentBackend().LoopQuit();
+  gInput->LoopQuit();
 }

@@ -110,12 +110,14 @@ extern uint64_t gTargetsGone;
 OSStatus SendNewEvent(
     UInt32 eventClass, UInt32 eventKind, EventTargetRef target,
     std::initializer_list<std::pair<EventParamName, EventParameter>> parameters = {});
-// A parameter holding one value of a plain type.
+// A parameter holding one value of a plain type (a reference, such as a
+// WindowRef, is one: its bytes are the value).
 template <class T>
 EventParameter MakeParameter(EventParamType type, const T& value) {
-  static_assert(sizeof(T) <= sizeof(EventParameter::small), "a value the toolbox sends inline");
+  constexpr size_t kSize = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+  static_assert(kSize <= sizeof(EventParameter::small), "a value the toolbox sends inline");
   EventParameter parameter;
   parameter.type = type;
-  parameter.Assign(&value, sizeof(T));
+  parameter.Assign(&value, kSize);
   return parameter;
 }

@@ -196,7 +196,8 @@ OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileNa
     return error;
   }
   struct stat status;
-  return lstat(path.c_str(), &status) == 0 ? noErr : fnfErr;
+  if (lstat(path.c_str(), &status) != 0) return fnfErr;
+  return noErr;
 }
 
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {

@@ -59,5 +59,6 @@ OSErr FindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFolder
   if (path.empty()) return fnfErr;
   if (mayCreate && !IsFolder(path)) mkdir(path.c_str(), 0755);
   OSErr error = FolderIdentify(path, foundVRefNum, foundDirID);
-  return error == dirNFErr ? fnfErr : error;
+  if (error == dirNFErr) return fnfErr;
+  return error;
 }

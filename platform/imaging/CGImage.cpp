@@ -62,7 +62,7 @@ CGImage::Pixels Reduce(const CGImage::Pixels& whole, unsigned scale) {
       for (size_t yy = y * scale; yy < whole.height && yy < (y + 1) * scale; ++yy) {
         const UInt8* from = whole.rgba + (yy * whole.width + x * scale) * 4;
         for (size_t xx = x * scale; xx < whole.width && xx < (x + 1) * scale; ++xx, from += 4) {
-          for (int c = 0; c < 3; ++c) colour[c] += from[c] * from[3];
+          for (int c = 0; c < 3; ++c) colour[c] += static_cast<unsigned long>(from[c]) * from[3];
           alpha += from[3];
           ++count;
         }

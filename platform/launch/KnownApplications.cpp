@@ -41,7 +41,8 @@ std::vector<std::string> Entries(const std::string& folder) {
 
 void CollectBundles(const std::string& folder, int depth, std::vector<std::string>& bundles) {
   for (const std::string& name : Entries(folder)) {
-    std::string path = folder + "/" + name;
+    std::string path = folder;
+    path.append("/").append(name);
     if (!IsFolder(path)) continue;
     if (EndsWithApp(name)) {
       bundles.push_back(path);
@@ -68,30 +69,14 @@ std::vector<std::string> ApplicationsFolderBundles() {
 }
 
 std::vector<std::string> PlatformProgramBundles() {
-  std::vector<std::string> folders;
-  if (CFBundleRef main = CFBundleGetMainBundle()) {
-    CFURLRef url = CFBundleCopyBundleURL(main);
-    if (url != nullptr) {
-      if (const char* path = host::URLGetPOSIXPath(url)) folders.push_back(FolderOf(path));
-      CFRelease(url);
-    }
-  }
-#ifdef TOOLBOX_PROGRAM_FOLDERS
-  // Where the build and an install put the platform's programs.
-  std::string built = TOOLBOX_PROGRAM_FOLDERS;
-  for (size_t start = 0; start <= built.size();) {
-    size_t end = built.find(':', start);
-    if (end == std::string::npos) end = built.size();
-    if (end > start) folders.push_back(built.substr(start, end - start));
-    start = end + 1;
-  }
-#endif
+  // Only where the running program's bundle lies, so that a copy moved
+  // elsewhere, or installed under any prefix, finds its own: never a folder
+  // named when the program was built.
   std::vector<std::string> bundles;
-  std::vector<std::string> seen;
-  for (const std::string& folder : folders) {
-    if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
-    seen.push_back(folder);
-    CollectBundles(folder, 1, bundles);
-  }
+  CFBundleRef main = CFBundleGetMainBundle();
+  CFURLRef url = main == nullptr ? nullptr : CFBundleCopyBundleURL(main);
+  if (url == nullptr) return bundles;
+  if (const char* path = host::URLGetPOSIXPath(url)) CollectBundles(FolderOf(path), 1, bundles);
+  CFRelease(url);
   return bundles;
 }

@@ -11,6 +11,5 @@
 std::vector<std::string> ApplicationsFolderBundles();
 
 // The platform's own programs: the .app bundles beside the running program's
-// bundle, where the build put them and where an install put them, in that
-// order, each folder once.
+// bundle, where the build puts them and where an install puts them.
 std::vector<std::string> PlatformProgramBundles();

@@ -1,6 +1,7 @@
 // Opening a document: the backend first, else an opener command or the
 // application that claims the document, started detached or, in a
-// terminal, on the terminal once this program has given it up.
+// terminal, on the terminal once this program has given it up. An opener
+// command's failure is the open's.
 #include <Carbon/LaunchServices.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +19,8 @@
 #include "CFURLInternal.h"
 #include "Faults.h"
 #include "launch/DocumentTypes.h"
+#include "launch/InheritedPipe.h"
+#include "launch/OpenerLaunch.h"
 #include "launch/TerminalHandOver.h"
 #include "toolbox/Backend.h"
 
@@ -26,13 +29,16 @@ extern char** environ;
 namespace {
 
 // TOOLBOX_OPEN when it is set; else the program of the application that
-// claims the document; else xdg-open.
-std::vector<std::string> OpenerCommand(const std::string& path) {
+// claims the document; else xdg-open. *opener tells an opener command (the
+// first and the last) from the application's own program.
+std::vector<std::string> OpenerCommand(const std::string& path, bool* opener) {
   std::vector<std::string> words;
   const char* command = std::getenv("TOOLBOX_OPEN");
+  *opener = true;
   if (command == nullptr) {
     std::string application = ApplicationForDocument(path);
     if (!application.empty()) words.push_back(BundleExecutable(application));
+    *opener = words.empty();
   } else {
     std::string text = command;
     size_t start = 0;
@@ -51,7 +57,7 @@ std::vector<std::string> OpenerCommand(const std::string& path) {
 // The programs this process waits for before it ends, and the write ends of
 // the terminal hand-overs it keeps for them.
 struct WaitedProgram {
-  pid_t pid;
+  pid_t pid;     // 0 when only the hand-over is kept
   int handOver;  // -1 when the program does not share the terminal
 };
 
@@ -73,7 +79,7 @@ void WaitForStartedPrograms() {
   }
   for (const WaitedProgram& program : programs) {
     int status;
-    while (waitpid(program.pid, &status, 0) < 0 && errno == EINTR) {
+    while (program.pid > 0 && waitpid(program.pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
   programs.clear();
@@ -100,9 +106,10 @@ void Reap(pid_t pid) {
 }
 
 // This environment with the backend's settings for the program.
-std::vector<std::string> ProgramEnvironment(const ProgramStart& start, int handOver) {
+std::vector<std::string> ProgramEnvironment(const ProgramStart& start, int handOver, int launched) {
   std::vector<std::pair<std::string, std::string>> settings = start.settings;
   if (handOver >= 0) settings.emplace_back(kTerminalWaitSetting, std::to_string(handOver));
+  if (launched >= 0) settings.emplace_back(kLaunchedSetting, std::to_string(launched));
   std::vector<std::string> entries;
   for (char** each = environ; *each != nullptr; ++each) {
     std::string entry = *each;
@@ -112,7 +119,7 @@ std::vector<std::string> ProgramEnvironment(const ProgramStart& start, int handO
     if (!replaced) entries.push_back(entry);
   }
   for (auto& [name, value] : settings) {
-    if (!value.empty()) entries.push_back(name + "=" + value);
+    if (!value.empty()) entries.push_back(std::string(name).append("=").append(value));
   }
   return entries;
 }
@@ -121,19 +128,16 @@ std::vector<std::string> ProgramEnvironment(const ProgramStart& start, int handO
 // threads run. Detached, a program has a session of its own and standard
 // input from /dev/null; sharing the terminal, it stays in this job with the
 // terminal as its input and takes it over once this process gives it up.
-// A process that is its PID namespace's first waits for what it started:
-// its end would end them. Answers the errno of the start, 0 when the
-// program runs.
-int StartProgram(const std::vector<std::string>& words, const ProgramStart& start) {
-  std::vector<char*> argv;
+// Answers the errno of the start, 0 when the program runs; *pid is the
+// program.
+int Spawn(const std::vector<std::string>& words, const std::vector<std::string>& environment,
+          bool detached, pid_t* pid) {
+  std::vector<char*> argv, envp;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-
-  int keep = -1, give = -1;
-  if (start.sharesTerminal && !MakeTerminalHandOver(&keep, &give)) return EMFILE;
-  std::vector<std::string> entries = ProgramEnvironment(start, give);
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.reserve(environment.size() + 1);
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -144,7 +148,7 @@ int StartProgram(const std::vector<std::string>& words, const ProgramStart& star
     return ENOMEM;
   }
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (!start.sharesTerminal) {
+  if (detached) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     flags |= POSIX_SPAWN_SETSID;
   }
@@ -154,22 +158,47 @@ int StartProgram(const std::vector<std::string>& words, const ProgramStart& star
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, flags);
-
-  pid_t program = 0;
-  int result = posix_spawnp(&program, argv[0], &actions, &attributes, argv.data(), envp.data());
+  // The C library's spawn reports a failed exec as its own result.
+  int result = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  return result;
+}
+
+// Starts the program, or the opener command, that opens the document. An
+// application's program has opened it once it runs; an opener command has
+// once it ends with status 0, or once a program of this platform that it
+// started says it runs (OpenerLaunch.h), whichever comes first. A process
+// that is its PID namespace's first waits for what it started: its end
+// would end them.
+OSStatus StartProgram(const std::vector<std::string>& words, bool opener,
+                      const ProgramStart& start) {
+  int keep = -1, give = -1, launched = -1, tell = -1;
+  if (start.sharesTerminal && !MakeTerminalHandOver(&keep, &give)) return kLSApplicationNotFoundErr;
+  if (opener && !MakeInheritedPipe(true, &launched, &tell)) launched = tell = -1;
+  pid_t program = 0;
+  int result = Spawn(words, ProgramEnvironment(start, give, tell), !start.sharesTerminal, &program);
   if (give >= 0) close(give);
-  if (result != 0) {
+  if (tell >= 0) close(tell);
+  OpenerOutcome outcome = OpenerOutcome::kUnknown;
+  int status = 0;
+  if (result == 0 && opener) outcome = WaitForOpener(program, launched, &status);
+  if (result != 0 && launched >= 0) close(launched);
+  bool failed = result != 0 || (outcome == OpenerOutcome::kEnded &&
+                                (!WIFEXITED(status) || WEXITSTATUS(status) != 0));
+  if (failed) {
     if (keep >= 0) close(keep);
-    return result;
+    return kLSApplicationNotFoundErr;
   }
-  if (start.sharesTerminal || start.waitedFor || getpid() == 1) {
+  if (outcome == OpenerOutcome::kEnded) {
+    // What the opener started may still wait for the terminal.
+    if (keep >= 0) Wait(0, keep);
+  } else if (start.sharesTerminal || start.waitedFor || getpid() == 1) {
     Wait(program, keep);
   } else {
     Reap(program);
   }
-  return 0;
+  return noErr;
 }
 
 }  // namespace
@@ -183,7 +212,9 @@ OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL) {
   try {
     ProgramStart start;
     CurrentBackend().PrepareProgramStart(&start);
-    return StartProgram(OpenerCommand(path), start) == 0 ? noErr : kLSApplicationNotFoundErr;
+    bool opener = false;
+    std::vector<std::string> words = OpenerCommand(path, &opener);
+    return StartProgram(words, opener, start);
   } catch (const std::bad_alloc&) {
     return memFullErr;
   }

@@ -1,46 +1,23 @@
 // The pipe that hands a terminal from one program to the next.
 #include "launch/TerminalHandOver.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+
+#include "launch/InheritedPipe.h"
 
 namespace {
 int gWaitFd = -1;
 }
 
 bool MakeTerminalHandOver(int* keep, int* give) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
-  // The started program's copy, without close-on-exec, away from the
-  // standard descriptors.
-  int inherited = fcntl(ends[0], F_DUPFD, 3);
-  close(ends[0]);
-  if (inherited < 0) {
-    close(ends[1]);
-    return false;
-  }
-  *keep = ends[1];
-  *give = inherited;
-  return true;
+  return MakeInheritedPipe(false, keep, give);
 }
 
 void TakeTerminalHandOverSetting() {
-  const char* setting = std::getenv(kTerminalWaitSetting);
-  if (setting == nullptr) return;
-  char* end = nullptr;
-  long fd = std::strtol(setting, &end, 10);
-  unsetenv(kTerminalWaitSetting);
-  struct stat status;
-  if (end == nullptr || *end != '\0' || fd < 3 || fd > 65535 ||
-      fstat(static_cast<int>(fd), &status) != 0 || !S_ISFIFO(status.st_mode))
-    return;
-  gWaitFd = static_cast<int>(fd);
-  fcntl(gWaitFd, F_SETFD, FD_CLOEXEC);
+  gWaitFd = TakeInheritedPipe(kTerminalWaitSetting);
 }
 
 void WaitForTerminalHandOver() {

@@ -61,6 +61,8 @@ size_t NextCharacter(const std::string& text, size_t at) {
 }  // namespace
 
 ChooseSession::ChooseSession(NavBrowser& browser) : mBrowser(browser) {
+  mShowsBar = CurrentBackend().ShowsPlacesAndPathBar();
+  if (mShowsBar) mPlaces = NavPlaces();
   Listed();
   for (size_t i = 0; i < browser.items.size(); ++i) {
     if (!browser.startSelection.empty() && browser.PathOf(i) == browser.startSelection)
@@ -71,6 +73,9 @@ ChooseSession::ChooseSession(NavBrowser& browser) : mBrowser(browser) {
 void ChooseSession::Listed() {
   ++mListing;
   mCursor = 0;
+  mBarCursor = PathBarFolders().size() - 1;
+  // The enclosing folder's button cannot be pressed at the root.
+  if (mFocus == Part::kUp && mBrowser.folder == "/") mFocus = Part::kList;
   mTyped.clear();
   MoveCursor(0);
 }
@@ -146,13 +151,38 @@ bool ChooseSession::GoUp() {
 
 void ChooseSession::SetFocus(Part part) {
   if (part == Part::kPath && !mPathOpen) return;
+  bool bar = part == Part::kPlaces || part == Part::kUp || part == Part::kPathBar;
+  if (bar && !mShowsBar) return;
   mFocus = part;
+}
+
+std::vector<std::string> ChooseSession::PathBarFolders() const {
+  std::vector<std::string> folders{"/"};
+  std::string prefix;
+  const std::string& folder = mBrowser.folder;
+  for (size_t at = 0; at < folder.size();) {
+    size_t end = folder.find('/', at);
+    if (end == std::string::npos) end = folder.size();
+    if (end > at) {
+      prefix += "/" + folder.substr(at, end - at);
+      folders.push_back(prefix);
+    }
+    at = end + 1;
+  }
+  return folders;
 }
 
 void ChooseSession::CycleFocus(int step) {
   std::vector<Part> order;
+  if (mShowsBar) {
+    if (!mPlaces.empty()) order.push_back(Part::kPlaces);
+    if (mBrowser.folder != "/") order.push_back(Part::kUp);
+    order.push_back(Part::kPathBar);
+  }
   if (mPathOpen) order.push_back(Part::kPath);
-  order.insert(order.end(), {Part::kList, Part::kCancel, Part::kChoose});
+  order.insert(order.end(), {Part::kList, Part::kCancel});
+  // A disabled button takes no focus.
+  if (CanChoose()) order.push_back(Part::kChoose);
   auto at = std::find(order.begin(), order.end(), mFocus);
   long index = at == order.end() ? 0 : at - order.begin();
   long count = static_cast<long>(order.size());
@@ -287,8 +317,60 @@ void ChooseSession::ToggleHidden() {
   if (index >= 0) MoveCursor(index);
 }
 
+// A row of `count` things the keyboard moves along: `back` and `forward`
+// step, Home and End go to either end. Answers -1 for a key that is not
+// one of those, the new place otherwise (past either end: `count`).
+static long MoveAlong(const KeyPress& key, KeyCode back, KeyCode forward, size_t at, size_t count) {
+  long to = static_cast<long>(at);
+  if (key.Is(back)) return to == 0 ? static_cast<long>(count) : to - 1;
+  if (key.Is(forward)) return to + 1;
+  if (key.Is(KeyCode::kHome)) return 0;
+  if (key.Is(KeyCode::kEnd)) return static_cast<long>(count) - 1;
+  return -1;
+}
+
+// The keys of the places, the enclosing folder's button and the path bar;
+// false for a key they leave to the rest of the dialog. A press that cannot
+// go where it asks has been refused (a beep) and is taken all the same.
+bool ChooseSession::PartKey(const KeyPress& key) {
+  bool press = key.Is(KeyCode::kReturn) || key.IsCharacter(U' ');
+  size_t* cursor = nullptr;
+  long to = -1;
+  switch (mFocus) {
+    case Part::kPlaces:
+      if (press) {
+        GoTo(mPlaces[mPlaceCursor].path);
+        return true;
+      }
+      cursor = &mPlaceCursor;
+      to = MoveAlong(key, KeyCode::kUp, KeyCode::kDown, mPlaceCursor, mPlaces.size());
+      if (to >= static_cast<long>(mPlaces.size())) return Refuse();
+      break;
+    case Part::kUp:
+      if (press) GoUp();
+      return press;
+    case Part::kPathBar: {
+      std::vector<std::string> folders = PathBarFolders();
+      if (press) {
+        if (folders[mBarCursor] != mBrowser.folder) GoTo(folders[mBarCursor]);
+        return true;
+      }
+      cursor = &mBarCursor;
+      to = MoveAlong(key, KeyCode::kLeft, KeyCode::kRight, mBarCursor, folders.size());
+      if (to >= static_cast<long>(folders.size())) return Refuse();
+      break;
+    }
+    default:
+      return false;
+  }
+  if (to < 0) return false;
+  *cursor = static_cast<size_t>(to);
+  return true;
+}
+
 bool ChooseSession::Key(const KeyPress& key, Clock::time_point now) {
   if (Done()) return false;
+  if (PartKey(key)) return true;
   if (mFocus == Part::kPath) {
     if (EditsLine(key)) return EditPath(key);
     if (key.Is(KeyCode::kReturn)) return GoToPath();
@@ -340,6 +422,7 @@ bool ChooseSession::Key(const KeyPress& key, Clock::time_point now) {
   if (key.Is(KeyCode::kBackspace)) return GoUpKey();
   if ((key.Is(KeyCode::kLeft) || key.Is(KeyCode::kRight)) &&
       (mFocus == Part::kCancel || mFocus == Part::kChoose)) {
+    if (!CanChoose()) return Refuse();
     mFocus = mFocus == Part::kCancel ? Part::kChoose : Part::kCancel;
     return true;
   }

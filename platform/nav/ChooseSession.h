@@ -9,20 +9,26 @@
 //   caret, Backspace and Delete take the character before or at it), and
 //   Return goes to the folder it names or chooses the shown item it names;
 //   Ctrl+H shows or hides the items whose names start with '.'; Escape
-//   closes the typed path, else cancels.
+//   closes the typed path, else cancels. Where the front end shows the
+//   places and the path bar (Backend::ShowsPlacesAndPathBar), Tab reaches
+//   them too, and the enclosing folder's button: Up and Down move among the
+//   places, Left and Right along the path bar, and Return or Space goes to
+//   the place or folder there (or up, on the button).
 #pragma once
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "nav/NavBrowser.h"
+#include "nav/NavPlaces.h"
 #include "toolbox/KeyPress.h"
 
 class ChooseSession {
  public:
   using Clock = std::chrono::steady_clock;
   // The parts the keyboard focus moves between, in the order of Tab.
-  enum class Part { kPath, kList, kCancel, kChoose };
+  enum class Part { kPlaces, kUp, kPathBar, kPath, kList, kCancel, kChoose };
 
   // The browser lists its start folder already; the cursor starts on the
   // start selection where it is listed, else on the first item.
@@ -44,6 +50,14 @@ class ChooseSession {
   // anew, so that a view knows to refill itself.
   unsigned Listing() const { return mListing; }
   bool Done() const { return mBrowser.Done(); }
+  // The places beside the list (none where the front end shows none), and
+  // the one the keyboard is on.
+  const std::vector<NavPlace>& Places() const { return mPlaces; }
+  size_t PlaceCursor() const { return mPlaceCursor; }
+  // The path bar's folders, "/" first and the folder shown last, and the
+  // one the keyboard is on.
+  std::vector<std::string> PathBarFolders() const;
+  size_t PathBarCursor() const { return mBarCursor; }
 
   // False when the key does nothing here.
   bool Key(const KeyPress& key) { return Key(key, Clock::now()); }
@@ -82,9 +96,14 @@ class ChooseSession {
   bool GoUpKey();
   void ToggleHidden();
   void CycleFocus(int step);
+  bool PartKey(const KeyPress& key);
   bool Refuse();
 
   NavBrowser& mBrowser;
+  std::vector<NavPlace> mPlaces;
+  bool mShowsBar = false;
+  size_t mPlaceCursor = 0;
+  size_t mBarCursor = 0;
   Part mFocus = Part::kList;
   size_t mCursor = 0;
   size_t mPageRows = 10;

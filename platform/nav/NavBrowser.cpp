@@ -104,7 +104,8 @@ class FolderListing {
         mDevice(folderStatus.st_dev),
         mMountPoints(referenceFolder.empty() ? std::vector<std::string>()
                                              : VolumeMountPointsIn(referenceFolder)),
-        mVolume(referenceFolder.empty() ? 0 : VolumeForDevice(mDevice, referenceFolder)) {
+        mVolume(referenceFolder.empty() ? FSVolumeRefNum{0}
+                                        : VolumeForDevice(mDevice, referenceFolder)) {
     mPath = Join(folder, "");
     mPathPrefix = mPath.size();
     mReference = Join(referenceFolder, "");
@@ -148,7 +149,7 @@ class FolderListing {
     listed.path = &mReference;
     listed.status = seen;
     listed.complete = complete;
-    listed.volume = seen.st_dev == mDevice ? mVolume : 0;
+    listed.volume = seen.st_dev == mDevice ? mVolume : FSVolumeRefNum{0};
     FSRef reference;
     FileRefMakeListed(listed, &reference);
     AEDesc descriptor{typeNull, nullptr};

@@ -151,7 +151,8 @@ OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info
     return paramErr;
   }
   pid_t pid = PidOf(*psn);
-  if (pid == 0) return psn->highLongOfPSN == 0 ? paramErr : procNotFound;
+  if (pid == 0 && psn->highLongOfPSN == 0) return paramErr;
+  if (pid == 0) return procNotFound;
   try {
     return FillInformation(pid, info);
   } catch (const std::bad_alloc&) {

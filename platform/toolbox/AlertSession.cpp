@@ -7,11 +7,16 @@ AlertSession::AlertSession(const AlertModel& model) : mModel(model) {
   }
 }
 
+// The cancel button the alert names; where it names none, the button in the
+// cancel button's place, which the user sees as one ("OK" and "Cancel");
+// else an only button.
 DialogItemIndex AlertSession::EscapeItem() const {
+  DialogItemIndex wanted =
+      mModel.cancelItem != 0 ? mModel.cancelItem : DialogItemIndex(kAlertStdAlertCancelButton);
   for (const AlertButton& button : mModel.buttons) {
-    if (mModel.cancelItem != 0 && button.item == mModel.cancelItem) return button.item;
+    if (button.item == wanted) return wanted;
   }
-  return mModel.buttons.size() == 1 ? mModel.buttons.front().item : 0;
+  return mModel.buttons.size() == 1 ? mModel.buttons.front().item : DialogItemIndex{0};
 }
 
 bool AlertSession::Key(const KeyPress& key) {

@@ -19,7 +19,8 @@ class AlertSession {
   bool Done() const { return mAnswer != 0; }
 
   // Tab and the arrows move the focus; Return and Space press the focused
-  // button; Escape presses the cancel button, or the only button there is.
+  // button; Escape presses the cancel button (the one the alert names, else
+  // the one in the cancel button's place), or the only button there is.
   // False when the key does nothing here.
   bool Key(const KeyPress& key);
   // A click on the button of that item. False when there is none.

@@ -16,5 +16,7 @@ Backend& CurrentBackend() {
 }
 
 void SetCurrentBackend(Backend* backend) {
+  SetEventLoopInput(nullptr);
   Installed().reset(backend);
+  SetEventLoopInput(&CurrentBackend());
 }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "events/InputSource.h"
+
 class AlertSession;
 class ChooseSession;
 
@@ -28,10 +30,10 @@ struct ProgramStart {
   bool waitedFor = false;
 };
 
-class Backend {
+// The backend is the event loop's input source (events/InputSource.h):
+// WaitForInput, PollInput and LoopQuit are its.
+class Backend : public InputSource {
  public:
-  virtual ~Backend() = default;
-
   virtual const char* Name() const { return "none"; }
 
   // A window became visible, changed while visible, was hidden, or is about
@@ -47,22 +49,20 @@ class Backend {
   // line can; a desktop's bar lives in the windows). When it cannot, closing
   // the last window quits.
   virtual bool MenuBarStandsAlone() const { return true; }
+  // Whether the choose dialog shows places beside its list and a path bar
+  // above it (with the enclosing folder's button), which the keyboard then
+  // reaches too.
+  virtual bool ShowsPlacesAndPathBar() const { return false; }
   // The menu bar is opened with menu `index` (from 0) dropped down: F10, or
   // Alt with the menu's mnemonic.
   virtual void OpenMenu(size_t index) {}
   // A key or click that cannot do what it asks.
   virtual void Beep() {}
 
-  // Waits for the next input and hands it to the toolbox. Answers false when
-  // no input can come any more (the script ran out, the terminal went away):
-  // the event loop then ends the run.
-  virtual bool WaitForInput() { return false; }
-  // The program is at work and lets the user act meanwhile: shows the model
-  // as it is now and hands the input already waiting to the toolbox, without
-  // waiting for more.
-  virtual void PollInput() {}
-  // The event loop was quit.
-  virtual void LoopQuit() {}
+  // WaitForInput: hands the next input to the toolbox; false when no input
+  // can come any more (the script ran out, the terminal went away).
+  // PollInput: the program is at work and lets the user act meanwhile: shows
+  // the model as it is now and hands on the input already waiting.
 
   // Shows an alert and hands the user's keys and clicks to the session until
   // it is done; returns early only when no input can come any more.

@@ -41,7 +41,7 @@ OSErr SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size
   if (tag != kControlStaticTextCFStringTag || !HasTextData(control)) return errDataNotSupported;
   if (size != sizeof(CFStringRef) || data == nullptr) return paramErr;
   CFStringRef text = nullptr;
-  std::memcpy(&text, data, sizeof text);
+  std::memcpy(&text, data, sizeof(CFStringRef));
   const char* utf8 = text != nullptr ? CFStringGetCStringPtr(text, kCFStringEncodingUTF8) : nullptr;
   if (utf8 == nullptr) return paramErr;  // no string
   SetText(control, utf8);
@@ -66,8 +66,9 @@ OSErr GetControlData(ControlRef control, ControlPartCode part, ResType tag, Size
   // The caller owns the copy, as with the toolbox's own text controls.
   CFStringRef copy =
       CFStringCreateWithCString(nullptr, control->text.c_str(), kCFStringEncodingUTF8);
-  std::memcpy(buffer, &copy, sizeof copy);
-  return copy == nullptr ? memFullErr : noErr;
+  std::memcpy(buffer, &copy, sizeof(CFStringRef));
+  if (copy == nullptr) return memFullErr;
+  return noErr;
 }
 
 OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title) {

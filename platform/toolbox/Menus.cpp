@@ -17,7 +17,7 @@ static bool LetterOrDigit(char c) {
 }
 
 char MenuMnemonic(const OpaqueMenuRef& menu) {
-  return menu.mnemonic < menu.title.size() ? Folded(menu.title[menu.mnemonic]) : 0;
+  return menu.mnemonic < menu.title.size() ? Folded(menu.title[menu.mnemonic]) : '\0';
 }
 
 void SetMenuBar(std::vector<std::unique_ptr<OpaqueMenuRef>> menus) {

@@ -1,4 +1,4 @@
-// The readiness signal on TOOLBOX_READY_FD and the count of waits for input.
+// The readiness signal on TOOLBOX_READY_FD.
 #include "toolbox/Readiness.h"
 
 #include <errno.h>
@@ -14,7 +14,6 @@ namespace {
 
 int gReadyFd = -1;
 bool gTaken = false;
-unsigned long gWaits = 0;
 
 void Say(const std::string& text) {
   std::string line = std::string(program_invocation_short_name) + ": " + text + "\n";
@@ -48,7 +47,6 @@ void TakeReadySetting() {
 
 void ReportWaitingForInput() {
   TakeReadySetting();
-  ++gWaits;
   if (gReadyFd < 0) return;
   static const char kLine[] = "ready\n";
   // A reader that has gone must not end the program: SIGPIPE is held back
@@ -67,8 +65,4 @@ void ReportWaitingForInput() {
     gReadyFd = -1;
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
-
-unsigned long InputWaitsStarted() {
-  return gWaits;
 }

@@ -12,7 +12,3 @@ void TakeReadySetting();
 // The front end starts to wait for input: in its event loop, an alert, the
 // choose dialog or its menus.
 void ReportWaitingForInput();
-
-// How many times this process has started to wait for input, for test hooks
-// that run inside the program.
-unsigned long InputWaitsStarted();

@@ -53,5 +53,8 @@ struct OpaqueControlRef {
 void CollectViews(OpaqueControlRef* root, std::vector<OpaqueControlRef*>& out);
 // The same without the views that are not shown: hidden, or under a hidden view.
 void CollectShownViews(OpaqueControlRef* root, std::vector<OpaqueControlRef*>& out);
+// The view on screen under root with that signature (of several, such as
+// one in each pane of a window, the one shown), or null.
+OpaqueControlRef* FindShownView(OpaqueControlRef* root, UInt32 signature);
 // Whether the view and every view above it are visible.
 bool IsViewShown(const OpaqueControlRef* view);

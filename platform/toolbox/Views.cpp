@@ -44,6 +44,15 @@ void CollectShownViews(OpaqueControlRef* root, std::vector<OpaqueControlRef*>& o
   for (auto& child : root->children) CollectShownViews(child.get(), out);
 }
 
+OpaqueControlRef* FindShownView(OpaqueControlRef* root, UInt32 signature) {
+  std::vector<OpaqueControlRef*> views;
+  CollectShownViews(root, views);
+  for (OpaqueControlRef* view : views) {
+    if (view->kind != ViewKind::kRoot && view->id.signature == signature) return view;
+  }
+  return nullptr;
+}
+
 bool IsViewShown(const OpaqueControlRef* view) {
   for (; view != nullptr; view = view->parent) {
     if (!view->visible) return false;

@@ -40,7 +40,7 @@ TEST(DesktopModule, DesktopIsTheDefaultWhenADisplayOpens) {
   std::string why;
   if (!display.Start(&why)) GTEST_SKIP() << why;
   ScratchDir scratch;
-  DesktopResult run = RunDesktop(display.Name(), scratch, "dump\nclick Quit\n",
+  DesktopResult run = RunDesktop(display.Name(), scratch, "dump\npress 'quit'\n",
                                  {{"TOOLBOX_BACKEND", ""}, {"LD_DEBUG", "libs"}});
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(run.Count("window \"Velmara Update\""), 1) << run.Text();

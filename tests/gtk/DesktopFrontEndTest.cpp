@@ -73,7 +73,7 @@ CGImageRef DecodeSplash() {
 
 TEST_F(DesktopFrontEnd, MainWindowShowsTheNibWithTheToolboxTexts) {
   fs::path shot = mScratch / "main.png";
-  DesktopResult run = Run("dump\nscreenshot " + shot.string() + "\nclick Quit\n");
+  DesktopResult run = Run("dump\nscreenshot " + shot.string() + "\npress 'quit'\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> window = run.Window(kMainWindow);
   std::vector<std::string> expected = {
@@ -132,7 +132,7 @@ TEST_F(DesktopFrontEnd, MainWindowShowsTheNibWithTheToolboxTexts) {
 TEST_F(DesktopFrontEnd, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
   // Return in the main window is Locate; Escape cancels the choose dialog.
   // The main window has no cancel button: Escape there does nothing.
-  DesktopResult run = Run("key Return\ndump\nkey Escape\nkey Escape\ndump\nclick Quit\n");
+  DesktopResult run = Run("key Return\ndump\nkey Escape\nkey Escape\ndump\npress 'quit'\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(run.Count(kChoose), 1) << run.Text();
   EXPECT_EQ(run.Count(kMainWindow), 2) << run.Text();
@@ -147,7 +147,7 @@ struct AlertCase {
 class DesktopAlert : public DesktopFrontEnd, public ::testing::WithParamInterface<AlertCase> {};
 
 TEST_P(DesktopAlert, OldSystemWarning) {
-  DesktopResult run = Run(std::string("dump\n") + GetParam().answer + "\ndump\nclick Quit\n",
+  DesktopResult run = Run(std::string("dump\n") + GetParam().answer + "\ndump\npress 'quit'\n",
                           {{"TOOLBOX_SYSTEM_VERSION", "0x1055"}});
   std::vector<std::string> expected = {
       "  icon application-icon 48x48",
@@ -168,16 +168,18 @@ TEST_P(DesktopAlert, OldSystemWarning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DesktopAlert,
-                         ::testing::Values(AlertCase{"OkButton", "click OK", true},
+                         ::testing::Values(AlertCase{"OkButton", "alert 1", true},
                                            AlertCase{"ReturnKey", "key Return", true},
-                                           AlertCase{"CancelButton", "click Cancel", false}),
+                                           AlertCase{"CancelButton", "alert 2", false},
+                                           AlertCase{"EscapeKey", "key Escape", false},
+                                           AlertCase{"CloseBox", "close", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopFrontEnd, OneButtonAlertGoesWithItsCloseBoxAndEscape) {
   // The About box has one button: its close box and Escape answer it.
   DesktopResult run =
-      Run("menu-item About Velmara Update\ndump\nclose\ndump\n"
-          "menu-item About Velmara Update\nkey Escape\ndump\nclick Quit\n");
+      Run("command 'abou'\ndump\nclose\ndump\n"
+          "command 'abou'\nkey Escape\ndump\npress 'quit'\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(run.Count(kAlert), 1) << run.Text();
   EXPECT_EQ(run.Count(kMainWindow), 3) << run.Text();
@@ -185,7 +187,7 @@ TEST_F(DesktopFrontEnd, OneButtonAlertGoesWithItsCloseBoxAndEscape) {
 
 TEST_F(DesktopFrontEnd, FrenchToolboxTexts) {
   DesktopResult run =
-      Run("dump\nkey Return\ndump\nkey Escape\nclick Quitter\n", {{"LANG", "fr_FR.UTF-8"}});
+      Run("dump\nkey Return\ndump\nkey Escape\npress 'quit'\n", {{"LANG", "fr_FR.UTF-8"}});
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> window = run.Window("window \"Mise \u00e0 jour de Velmara\"");
   ASSERT_GE(window.size(), 1u) << run.Text();
@@ -196,13 +198,16 @@ TEST_F(DesktopFrontEnd, FrenchToolboxTexts) {
   for (const char* line : {"  button \"Dossier parent\"", "  button \"Annuler\"",
                            "  button \"Choisir\" default disabled"})
     EXPECT_NE(std::find(dialog.begin(), dialog.end(), line), dialog.end()) << line << run.Text();
+  // The places are as wide as their French names.
+  std::string home = "  place \"Dossier personnel\" \"" + (mScratch / "home").string() + "\"";
+  EXPECT_NE(std::find(dialog.begin(), dialog.end(), home), dialog.end()) << run.Text();
 }
 
 TEST_F(DesktopFrontEnd, MenusMakeAndCloseWindows) {
   // New from the menu makes a second window; Ctrl+W closes the front one;
   // the close box the last, and with no window the program ends.
   DesktopResult run =
-      Run("menu File\nmenu-item New\ndump\nkey <Control>w\ndump\nkey <Control>n\nclose\nclose\n");
+      Run("menu File\ncommand 'new '\ndump\nkey Ctrl+w\ndump\nkey Ctrl+n\nclose\nclose\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(run.Count("menu \"File\" shown"), 1) << run.Text();
   EXPECT_EQ(run.Count(kMainWindow), 3) << run.Text();
@@ -217,7 +222,7 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
   fs::create_directories(apps / "Games/Old");
   WriteFile(apps / "Read Me.txt", "hello\n");
   DesktopResult run =
-      Run("click Locate Velmara\ndump\nactivate-row Games\ndump\nclick Applications\n"
+      Run("press 'ok  '\ndump\nactivate-row Games\ndump\nclick Applications\n"
           "activate-row Games\nclick Enclosing Folder\nselect-row Velmara.app\ndump\n"
           "click Choose\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
@@ -257,7 +262,7 @@ TEST_F(DesktopFrontEnd, ChooseDialogBrowsesAndChoosesTheGame) {
 TEST_F(DesktopFrontEnd, DoubleClickOnTheGameChoosesIt) {
   // A package is one item: activating it chooses it rather than opening it.
   MakeGame(mScratch / "Applications");
-  DesktopResult run = Run("click Locate Velmara\nactivate-row Velmara.app\n");
+  DesktopResult run = Run("press 'ok  '\nactivate-row Velmara.app\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(Opened(), std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }

@@ -8,6 +8,7 @@
 
 #include "gtk/DesktopRun.h"
 #include "support/GameBundle.h"
+#include "support/KeyTable.h"
 
 namespace gtk_test {
 
@@ -70,8 +71,8 @@ TEST_F(DesktopLooks, AlertsAreMessageDialogsTitledWithTheApplicationsName) {
   // The old-system warning is a note with two buttons; the About box a note
   // with one. Both carry the application's icon and name.
   DesktopResult run =
-      Run("dump\ngeometry\nkey Return\nmenu-item About Velmara Update\ndump\ngeometry\nkey Return\n"
-          "click Quit\n",
+      Run("dump\ngeometry\nkey Return\ncommand 'abou'\ndump\ngeometry\nkey Return\n"
+          "press 'quit'\n",
           {{"TOOLBOX_SYSTEM_VERSION", "0x1055"}});
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> warning = run.Window(kAlert, 0);
@@ -126,7 +127,7 @@ TEST_F(DesktopLooks, StopAlertShowsTheStopSign) {
   support::GameSpec broken;
   broken.gameData = support::GameData::kNone;
   support::MakeGame(mScratch / "Applications", "Velmara.app", broken);
-  DesktopResult run = Run("click Locate Velmara\nclick Choose\ndump\nkey Return\n");
+  DesktopResult run = Run("press 'ok  '\nclick Choose\ndump\nkey Return\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> alert = run.Window(kAlert);
   ASSERT_GE(alert.size(), 3u) << run.Text();
@@ -140,7 +141,7 @@ TEST_F(DesktopLooks, ChooseDialogOffersPlacesAndGoesThere) {
   fs::path home = mScratch / "home";
   fs::create_directories(home / "Games");
   DesktopResult run =
-      Run("click Locate Velmara\ndump\nplace Home\ndump\nplace Computer\ndump\n"
+      Run("press 'ok  '\ndump\nplace Home\ndump\nplace Computer\ndump\n"
           "place Applications\nactivate-row Velmara.app\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> first = run.Window(kChoose, 0);
@@ -154,11 +155,38 @@ TEST_F(DesktopLooks, ChooseDialogOffersPlacesAndGoesThere) {
   EXPECT_EQ(Opened(), std::string(UPDATE_TEST_BUNDLE) + "/Contents/Resources/Update (US).pkg");
 }
 
+TEST_F(DesktopLooks, TabReachesThePlacesTheUpButtonAndThePathBar) {
+  // As in the desktop's file chooser: after the list and the buttons, the
+  // places, the enclosing folder's button and the path bar; each goes where
+  // it says with Return, the arrows moving along the places and the bar.
+  support::MakeGame(mScratch / "Applications");
+  fs::path home = mScratch / "home";
+  DesktopResult run = Run(
+      "press 'ok  '\nlook\nkey Tab\nkey Tab\nkey Tab\nlook\nkey Down\nkey Up\nkey Return\nlook\n"
+      "key Tab\nkey Return\nlook\nkey Tab\nkey Left\nkey Return\nlook\nkey BackTab\nkey BackTab\n"
+      "look\nkey Escape\npress 'quit'\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+  std::vector<std::pair<std::string, std::string>> looks;
+  for (const std::string& line : run.lines) {
+    if (line.rfind("look ", 0) == 0)
+      looks.emplace_back(keytable::LookField(line, "folder"), keytable::LookField(line, "focus"));
+  }
+  std::vector<std::pair<std::string, std::string>> expected = {
+      {(mScratch / "Applications").string(), "list"},
+      {(mScratch / "Applications").string(), "places"},
+      {home.string(), "places"},
+      {mScratch.Path().string(), "up"},
+      {mScratch.Path().parent_path().string(), "bar"},
+      {mScratch.Path().parent_path().string(), "places"},
+  };
+  EXPECT_EQ(looks, expected) << run.Text();
+}
+
 TEST_F(DesktopLooks, PathBarKeepsTheCurrentFolderInView) {
   // Folders with long names, deep down: the bar cannot show the whole way,
   // and shows its end.
   fs::path deep = mScratch / "Applications";
-  std::string steps = "click Locate Velmara\n";
+  std::string steps = "press 'ok  '\n";
   for (const char* name :
        {"A folder with a rather long name", "Another folder, longer still than that",
         "Games of strategy and of patience", "Velmara, the complete edition"}) {
@@ -166,7 +194,7 @@ TEST_F(DesktopLooks, PathBarKeepsTheCurrentFolderInView) {
     steps += std::string("activate-row ") + name + "\n";
   }
   support::MakeGame(deep);
-  DesktopResult run = Run(steps + "dump\nclick Cancel\nclick Quit\n");
+  DesktopResult run = Run(steps + "dump\ncancel\npress 'quit'\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   std::vector<std::string> dialog = run.Window(kChoose);
   EXPECT_TRUE(Contains(dialog, "  button \"Velmara, the complete edition\" active")) << run.Text();
@@ -177,7 +205,7 @@ TEST_F(DesktopLooks, PastedPathGoesToTheTypedPath) {
   // Text pasted into the typed path's entry counts as typed.
   fs::path games = mScratch / "Applications/Games";
   support::MakeGame(games);
-  DesktopResult run = Run("click Locate Velmara\ntype /\npaste " + games.string().substr(1) +
+  DesktopResult run = Run("press 'ok  '\ntype /\npaste " + games.string().substr(1) +
                           "\ndump\nkey Return\ndump\nkey Return\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_TRUE(Contains(run.Window(kChoose, 0), "  entry \"" + games.string() + "\" focus"))
@@ -187,8 +215,7 @@ TEST_F(DesktopLooks, PastedPathGoesToTheTypedPath) {
 }
 
 TEST_F(DesktopLooks, WindowsCarryTheApplicationsClassAndIcon) {
-  DesktopResult run =
-      Run("class\nicons\nclick Locate Velmara\nclass\nicons\nclick Cancel\nclick Quit\n");
+  DesktopResult run = Run("class\nicons\npress 'ok  '\nclass\nicons\ncancel\npress 'quit'\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   // The bundle's identifier, as the desktop entry's StartupWMClass names it.
   EXPECT_EQ(run.Count("class \"com.velmara.update\" \"com.velmara.update\""), 2) << run.Text();
@@ -199,7 +226,7 @@ TEST_F(DesktopLooks, WindowsCarryTheApplicationsClassAndIcon) {
 TEST_F(DesktopLooks, IconSizesAreTheWindowManagersWhenItNamesThem) {
   // As a window manager does that names them: from 20x20 to 40x40.
   ASSERT_TRUE(SetRootIconSizes(mDisplay.Name(), 20, 40, 20));
-  DesktopResult run = Run("icons\nclick Quit\n");
+  DesktopResult run = Run("icons\npress 'quit'\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(run.Count("icons 20x20 40x40"), 1) << run.Text();
 }

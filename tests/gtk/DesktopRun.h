@@ -122,22 +122,18 @@ struct DesktopResult {
   }
 };
 
-// Runs the updater of the built bundle on `display` with the steps, with the
-// environment's TOOLBOX_ and locale settings replaced by `settings`; or
-// another program with its arguments, when `program` names one.
-inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& scratch,
-                                const std::string& steps,
-                                std::map<std::string, std::string> settings = {},
-                                std::vector<std::string> program = {}) {
-  fs::path script = scratch / "steps", out = scratch / "shown", errors = scratch / "stderr";
-  WriteFile(script, steps);
-  fs::remove(out);
+// The environment of a desktop run on `display` with the test hooks'
+// script and output in `scratch`: the environment's TOOLBOX_ and locale
+// settings replaced, the home and the desktop's own folders the test's.
+inline std::map<std::string, std::string> DesktopEnvironment(const std::string& display,
+                                                             const ScratchDir& scratch) {
   std::map<std::string, std::string> environment = BaseEnvironment();
   environment.erase("WAYLAND_DISPLAY");
   environment["DISPLAY"] = display;
   environment["GDK_BACKEND"] = "x11";
   // No session bus is needed: no accessibility bridge, settings in memory.
   environment["NO_AT_BRIDGE"] = "1";
+  environment.erase("DBUS_SESSION_BUS_ADDRESS");
   environment["GSETTINGS_BACKEND"] = "memory";
   environment["XDG_CONFIG_HOME"] = (scratch / "config").string();
   environment["XDG_CACHE_HOME"] = (scratch / "cache").string();
@@ -147,8 +143,22 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   fs::create_directories(scratch / "home");
   environment["HOME"] = (scratch / "home").string();
   environment["TOOLBOX_BACKEND"] = "gtk";
-  environment["TOOLBOX_GTK_TEST_SCRIPT"] = script.string();
-  environment["TOOLBOX_GTK_TEST_OUT"] = out.string();
+  environment["TOOLBOX_GTK_TEST_SCRIPT"] = (scratch / "steps").string();
+  environment["TOOLBOX_GTK_TEST_OUT"] = (scratch / "shown").string();
+  return environment;
+}
+
+// Runs the updater of the built bundle on `display` with the steps, with the
+// environment's TOOLBOX_ and locale settings replaced by `settings`; or
+// another program with its arguments, when `program` names one.
+inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& scratch,
+                                const std::string& steps,
+                                std::map<std::string, std::string> settings = {},
+                                std::vector<std::string> program = {}) {
+  fs::path out = scratch / "shown", errors = scratch / "stderr";
+  WriteFile(scratch / "steps", steps);
+  fs::remove(out);
+  std::map<std::string, std::string> environment = DesktopEnvironment(display, scratch);
   ApplySettings(environment, settings);
   DesktopResult result;
   if (program.empty()) program.push_back(Executable(UPDATE_TEST_BUNDLE).string());
@@ -156,6 +166,23 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   result.lines = Lines(ReadFile(out));
   result.stderrText = ReadFile(errors);
   return result;
+}
+
+// The hand-off in /tmp/KestrelInstaller as the updater writes it for `game`,
+// which holds a fresh copy of the demo's game at 1.0.5: the installer's
+// start. Only in the test's private world.
+inline void HandOffDemoGame(const fs::path& game) {
+  const fs::path handOff = "/tmp/KestrelInstaller";
+  std::error_code ignored;
+  fs::remove_all(game, ignored);
+  fs::create_directories(game.parent_path());
+  fs::copy(UPDATE_BUILD_DIR "/demo/Velmara-1.0.5/Velmara.app", game, fs::copy_options::recursive);
+  fs::remove_all(handOff, ignored);
+  WriteFile(handOff / "_AppName.txt", "Velmara.app\n");
+  WriteFile(handOff / "_AppPath.txt", game.parent_path().string() + "/\n");
+  WriteFile(handOff / "_AppParent.txt", game.parent_path().parent_path().string() + "/\n");
+  WriteFile(handOff / "_AppInPackage.txt", "Velmara.app\n");
+  WriteFile(handOff / "_GameDataName.txt", "GameData\n");
 }
 
 // A test of the desktop front end: an Xvfb of its own, and a scratch folder

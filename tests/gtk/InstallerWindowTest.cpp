@@ -25,17 +25,11 @@ class InstallerWindow : public ::testing::Test {
     std::string why;
     if (!mDisplay.Start(&why)) GTEST_SKIP() << why;
     mGame = mScratch / "Applications/Velmara/Velmara.app";
-    fs::create_directories(mGame.parent_path());
-    fs::copy(kDemo / "Velmara-1.0.5/Velmara.app", mGame, fs::copy_options::recursive);
-    // The hand-off as the updater writes it for the game.
-    std::error_code ignored;
-    fs::remove_all(kHandOff, ignored);
-    WriteFile(kHandOff / "_AppName.txt", "Velmara.app\n");
-    WriteFile(kHandOff / "_AppPath.txt", mGame.parent_path().string() + "/\n");
-    WriteFile(kHandOff / "_AppParent.txt", mGame.parent_path().parent_path().string() + "/\n");
-    WriteFile(kHandOff / "_AppInPackage.txt", "Velmara.app\n");
-    WriteFile(kHandOff / "_GameDataName.txt", "GameData\n");
+    FreshGame();
   }
+  // The game at 1.0.5, as the updater found it, and its hand-off.
+  void FreshGame() { HandOffDemoGame(mGame); }
+
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(kHandOff, ignored);
@@ -44,6 +38,31 @@ class InstallerWindow : public ::testing::Test {
   DesktopResult Run(const std::string& steps) {
     return RunDesktop(mDisplay.Name(), mScratch, steps, {},
                       {INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer", kPackage});
+  }
+
+  // The same script on the headless front end: its transcript.
+  support::Run RunHeadless(const std::string& script) {
+    fs::path path = mScratch / "script", transcript = mScratch / "transcript";
+    WriteFile(path, script);
+    std::map<std::string, std::string> environment = BaseEnvironment();
+    environment["TOOLBOX_BACKEND"] = "headless";
+    environment["TOOLBOX_SCRIPT"] = path.string();
+    environment["TOOLBOX_TRANSCRIPT"] = transcript.string();
+    environment["XDG_DATA_HOME"] = (mScratch / "data").string();
+    support::Run run;
+    run.exitStatus = SpawnProgram({INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer", kPackage},
+                                  environment, mScratch / "errors");
+    run.lines = Lines(ReadFile(transcript));
+    run.stderrText = ReadFile(mScratch / "errors");
+    return run;
+  }
+
+  static std::vector<std::string> Looks(const std::vector<std::string>& lines) {
+    std::vector<std::string> looks;
+    for (const std::string& line : lines) {
+      if (line.rfind("look ", 0) == 0) looks.push_back(line);
+    }
+    return looks;
   }
 
   static bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -57,8 +76,8 @@ class InstallerWindow : public ::testing::Test {
 
 TEST_F(InstallerWindow, GoesThroughItsPanesToTheSummary) {
   DesktopResult run =
-      Run("dump\nkey Tab\ndump\nclick Continue\ndump\nclick Agree\ndump\nclick Install\n"
-          "wait The update was installed.\ndump\nclick Close\n");
+      Run("dump\nkey Tab\ndump\npress 'cont'\ndump\npress 'agre'\ndump\npress 'inst'\ndump\n"
+          "press 'done'\n");
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(ReadFile(mGame / "Contents/Info.plist"),
             ReadFile(kDemo / "Update-1.0.6/Contents/Info.plist"));
@@ -92,6 +111,40 @@ TEST_F(InstallerWindow, GoesThroughItsPanesToTheSummary) {
       << run.Text();
   EXPECT_TRUE(Has(summary, "  button \"Close\" default focus"));
   EXPECT_FALSE(Has(summary, "  button \"Cancel\""));
+}
+
+TEST_F(InstallerWindow, OneScriptTakesTheRoadOnEitherFrontEnd) {
+  // The script a headless test would write, taken by the desktop's hooks
+  // too: the same panes in front, the focus on the same buttons, the update
+  // installed by both.
+  const std::string road =
+      "look\npress 'cont'\nlook\npress 'agre'\nlook\npress 'inst'\nlook\npress 'done'\n";
+  support::Run headless = RunHeadless(road);
+  ASSERT_EQ(headless.exitStatus, 0) << headless.Text() << headless.stderrText;
+  EXPECT_EQ(ReadFile(mGame / "Contents/Info.plist"),
+            ReadFile(kDemo / "Update-1.0.6/Contents/Info.plist"));
+  FreshGame();
+  DesktopResult desktop = Run(road);
+  ASSERT_EQ(desktop.exitStatus, 0) << desktop.Text() << desktop.stderrText;
+  EXPECT_EQ(ReadFile(mGame / "Contents/Info.plist"),
+            ReadFile(kDemo / "Update-1.0.6/Contents/Info.plist"));
+  std::vector<std::string> expected;
+  for (const char* focus : {"Continue", "Agree", "Install", "Close"})
+    expected.push_back("look " + kWindow + " focus \"" + focus + "\"");
+  EXPECT_EQ(Looks(headless.lines), expected) << headless.Text();
+  EXPECT_EQ(Looks(desktop.lines), expected) << desktop.Text();
+}
+
+TEST_F(InstallerWindow, CancelWhileItWritesLeavesTheGame) {
+  // A busy step is taken while the install works and lets the user act.
+  DesktopResult run =
+      Run("press 'cont'\npress 'agre'\npress 'inst'\nbusy dump\nbusy press 'cncl'\nlook\n"
+          "press 'done'\n");
+  EXPECT_EQ(run.exitStatus, 1) << run.Text() << run.stderrText;
+  EXPECT_EQ(ReadFile(mGame / "Contents/Info.plist"),
+            ReadFile(kDemo / "Velmara-1.0.5/Velmara.app/Contents/Info.plist"));
+  EXPECT_TRUE(Has(run.Window(kWindow), "  button \"Cancel\" focus")) << run.Text();
+  EXPECT_TRUE(Has(run.lines, "look " + kWindow + " focus \"Close\"")) << run.Text();
 }
 
 }  // namespace

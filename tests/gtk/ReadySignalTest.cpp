@@ -16,8 +16,8 @@ using DesktopReadySignal = DesktopTest;
 TEST_F(DesktopReadySignal, TheEventLoopAndTheChooseDialogReportTheirWaits) {
   int ready = open((mScratch / "ready").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   ASSERT_GE(ready, 0);
-  DesktopResult run = Run("click Locate Velmara\nclick Cancel\nclick Quit\n",
-                          {{"TOOLBOX_READY_FD", std::to_string(ready)}});
+  DesktopResult run =
+      Run("press 'ok  '\ncancel\npress 'quit'\n", {{"TOOLBOX_READY_FD", std::to_string(ready)}});
   close(ready);
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   // The main window's loop, then the choose dialog's session, then the loop

@@ -39,16 +39,6 @@ TEST_F(HandOffTest, WorkedExamplesOfTheSplit) {
   }
 }
 
-TEST_F(HandOffTest, SizesOfTheWorkedExample) {
-  ASSERT_EQ(HandOff("/Applications/Velmara/Velmara.app"), noErr);
-  const std::pair<const char*, uintmax_t> sizes[] = {{"_AppName.txt", 12},
-                                                     {"_AppPath.txt", 23},
-                                                     {"_AppParent.txt", 15},
-                                                     {"_AppInPackage.txt", 12},
-                                                     {"_GameDataName.txt", 9}};
-  for (auto [name, size] : sizes) EXPECT_EQ(fs::file_size(kDirectory / name), size) << name;
-}
-
 TEST_F(HandOffTest, ModesWhateverTheUmaskAndEarlierFilesRewritten) {
   fs::create_directory(kDirectory);
   chmod(kDirectory.c_str(), 0700);

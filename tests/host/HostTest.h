@@ -64,9 +64,13 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// The locale variables a language lookup reads, all set to one value.
+// The locale variables a language lookup reads: LANG set to one value, the
+// others unset.
 struct ScopedLanguage {
   explicit ScopedLanguage(std::optional<std::string> lang)
-      : all("LC_ALL", std::nullopt), messages("LC_MESSAGES", std::nullopt), langVar("LANG", lang) {}
-  ScopedEnv all, messages, langVar;
+      : all("LC_ALL", std::nullopt),
+        messages("LC_MESSAGES", std::nullopt),
+        langVar("LANG", lang),
+        list("LANGUAGE", std::nullopt) {}
+  ScopedEnv all, messages, langVar, list;
 };

@@ -56,6 +56,23 @@ Bytes ArithmeticJpegOf185Bytes() {
   return FuzzSeed("graphics_import", "arithmetic-claiming-29m-pixels.jpg");
 }
 
+// Pictures that every rule but the cap on all pixels lets through: their
+// sides are within the limit and their files have bytes enough for their
+// pixels, but they have more pixels in all than the cap.
+constexpr uint16_t kOverCapWidth = 16000, kOverCapHeight = 2600;
+static_assert(kOverCapWidth <= kMaxImageSide && kOverCapHeight <= kMaxImageSide);
+constexpr size_t kOverCapPixels = size_t{kOverCapWidth} * kOverCapHeight;
+static_assert(kOverCapPixels > kMaxImagePixels);
+constexpr size_t kOverCapFileBytes = kOverCapPixels / kMaxPixelsPerFileByte + 1;
+
+Bytes JpegOverThePixelCapAlone() {
+  return WithJpegComment(WithJpegSize(Jpeg(), kOverCapWidth, kOverCapHeight), kOverCapFileBytes);
+}
+Bytes PngOverThePixelCapAlone() {
+  return WithPngChunk(WithPngSize(Png(), kOverCapWidth, kOverCapHeight), "tEXt",
+                      Bytes(kOverCapFileBytes, 'x'));
+}
+
 struct RefusalCase {
   const char* name;
   std::function<Bytes()> bytes;
@@ -101,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     codecBadDataErr},
         RefusalCase{"JpegOverThePixelCap", [] { return WithJpegSize(Jpeg(), 16000, 3000); },
                     codecBadDataErr},
+        RefusalCase{"JpegOverThePixelCapAlone", JpegOverThePixelCapAlone, codecBadDataErr},
+        RefusalCase{"PngOverThePixelCapAlone", PngOverThePixelCapAlone, codecBadDataErr},
         RefusalCase{"PngClaiming30000Square", [] { return WithPngSize(Png(), 30000, 30000); },
                     codecBadDataErr},
         RefusalCase{"PngClaimingZeroWidth", [] { return WithPngSize(Png(), 0, 48); },

@@ -176,7 +176,7 @@ TEST_F(InstallerTest, InProcessTheEngineNamesItsStepsAndReleasesWhatItMade) {
   ScopedData data(mData);
   CFIndex live = host::LiveObjectCount(nullptr);
   Recorder recorder;
-  InstallResult result = RunInstall(mPackage.string(), &recorder);
+  InstallResult result = RunInstall(mPackage.string(), &recorder, BuiltInstallerTrust());
   EXPECT_EQ(result.status, InstallStatus::kInstalled) << result.subject << ": " << result.detail;
   EXPECT_EQ(host::LiveObjectCount(nullptr), live) << host::LiveObjectSummary();
   EXPECT_EQ(recorder.steps, (std::vector<std::string>{"read-package", "find-destination", "recover",
@@ -199,7 +199,7 @@ TEST_F(InstallerTest, InProcessACancelBeforeTheLastStepChangesNothing) {
   ScopedData data(mData);
   Recorder recorder;
   recorder.cancelAt = "Contents/Resources/GameData/world.dat";
-  InstallResult result = RunInstall(mPackage.string(), &recorder);
+  InstallResult result = RunInstall(mPackage.string(), &recorder, BuiltInstallerTrust());
   EXPECT_EQ(result.status, InstallStatus::kCancelled);
   EXPECT_EQ(result.step, InstallStep::kWrite);
   EXPECT_EQ(Snapshot(Game()), before);

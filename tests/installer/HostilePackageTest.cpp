@@ -137,6 +137,8 @@ TEST_P(HostilePackageTest, IsRefusedAndWritesNothing) {
   if (bom.empty()) bom = Bom(payload);
   WriteArchive(mPackage / "Contents/Archive.pax.gz", payload);
   support::WriteFile(mPackage / "Contents/Archive.bom", bom);
+  // Signed by a trusted publisher: what is refused is the payload itself.
+  Sign();
   Tree before = Snapshot(mScratch.Path());
 
   Result run = Install();

@@ -235,25 +235,43 @@ TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
 
 TEST_F(InstallerTest, CommandLine) {
   const std::string kUsage =
-      "Usage: Installer PACKAGE  (the installer's window), or Installer -pkg PACKAGE  (installs "
-      "without a window)\n";
+      "Usage: Installer PACKAGE                           the installer's window\n"
+      "       Installer -pkg PACKAGE [-allowUntrusted]  installs without a window; with "
+      "-allowUntrusted\n"
+      "                                                 even a package that is not signed by a\n"
+      "                                                 publisher this installer trusts\n"
+      "       Installer --help | --version\n";
   struct Case {
     std::vector<std::string> arguments;
     int status;
+    std::string out;
     std::string err;
   } cases[] = {
-      {{kProgram}, 2, kUsage},
-      {{kProgram, "-pkg"}, 2, kUsage},
-      {{kProgram, "-target", "/"}, 2, kUsage},
+      {{kProgram, "--help"}, 0, kUsage, ""},
+      {{kProgram, "-h"}, 0, kUsage, ""},
+      {{kProgram, "--version"}, 0, "Installer 1.0\n", ""},
+      {{kProgram}, 2, "", kUsage},
+      {{kProgram, "-pkg"}, 2, "", kUsage},
+      {{kProgram, "-target", "/"}, 2, "", kUsage},
+      {{kProgram, "--help", "-pkg", "Update.pkg"}, 2, "", kUsage},
+      {{kProgram, "-pkg", "A.pkg", "-pkg", "B.pkg"}, 2, "", kUsage},
+      {{kProgram, "-allowUntrusted", "-allowUntrusted", "-pkg", "A.pkg"}, 2, "", kUsage},
       {{kProgram, "-pkg", "/nonexistent/Update.pkg"},
        1,
-       "The package /nonexistent/Update.pkg cannot be read: it is no package folder.\n"
-       "Download the update again.\n"},
+       "Reading the package\u2026\n",
+       "There is no package at /nonexistent/Update.pkg (no such file).\n"
+       "Check the package's path, or start the updater again.\n"},
+      {{kProgram, "-allowUntrusted", "-pkg", "/nonexistent/Update.pkg"},
+       1,
+       "Reading the package\u2026\n",
+       "There is no package at /nonexistent/Update.pkg (no such file).\n"
+       "Check the package's path, or start the updater again.\n"},
   };
   for (const Case& each : cases) {
     Result run = RunProgram(each.arguments, Environment(), mScratch.Path());
     EXPECT_EQ(run.exitStatus, each.status) << each.arguments.size() << "\n" << run.Text();
-    EXPECT_EQ(run.err, each.err);
+    EXPECT_EQ(run.out, each.out) << each.arguments.back();
+    EXPECT_EQ(run.err, each.err) << each.arguments.back();
   }
   // Without -pkg it is the window's form, which needs a front end; the
   // command line's needs none.

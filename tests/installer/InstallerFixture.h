@@ -1,6 +1,10 @@
 // Set-up for the installer's end-to-end tests: a game and a small package
 // made on disk by the test, hand-off files in a folder of the test's own
-// (the package names it), and the built installer run as a user would.
+// (the package names it), and the built installer run as a user would. The
+// package is signed with the build's demo publisher key, which the built
+// installer trusts, each time the installer is run, so that whatever a test
+// changes in it is signed too; a test of unsigned or tampered packages turns
+// that off (mSignBeforeRun).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +16,11 @@
 #include <vector>
 
 #include "Digest.h"
+#include "Minisign.h"
+#include "PackageFolder.h"
+#include "PackageSigning.h"
 #include "PayloadWriter.h"
+#include "TrustedKeys.h"
 #include "support/Orphans.h"
 #include "support/Updater.h"
 
@@ -22,6 +30,33 @@ namespace installer {
 // users get has none.
 inline const std::string kProgram = INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer";
 inline const std::string kShippedProgram = INSTALLER_BUNDLE "/Contents/MacOS/Installer";
+// The build's demo publisher key, and the built installer's trust in it.
+inline const std::string kPublisherKey = UPDATE_BUILD_DIR "/demo/publisher.key";
+inline const std::string kPublisherPublicKey = UPDATE_BUILD_DIR "/demo/publisher.pub";
+// The ID of a minisign public key file's key, as the installer shows it.
+inline std::string KeyIdOf(const fs::path& publicKey) {
+  MinisignPublicKey key;
+  std::string why;
+  EXPECT_TRUE(ParsePublicKey(support::ReadFile(publicKey), &key, &why)) << publicKey << ": " << why;
+  return KeyIdText(key.id);
+}
+// A copy of the built installer's bundle in `where` (without its front-end
+// modules): what an installer trusts goes with its bundle, wherever it is.
+inline fs::path CopyInstallerBundle(const fs::path& where) {
+  fs::path bundle = where / "Installer.app";
+  const fs::path built = INSTALLER_BUNDLE;
+  fs::create_directories(bundle / "Contents/MacOS");
+  fs::copy(built / "Contents/Info.plist", bundle / "Contents/Info.plist");
+  fs::copy(built / "Contents/MacOS/Installer", bundle / "Contents/MacOS/Installer");
+  fs::copy(built / "Contents/Resources", bundle / "Contents/Resources",
+           fs::copy_options::recursive);
+  return bundle;
+}
+inline PackageTrust BuiltInstallerTrust() {
+  PackageTrust trust;
+  trust.keysFolder = INSTALLER_BUNDLE "/Contents/Resources/TrustedKeys";
+  return trust;
+}
 // The game's creator in these tests: no other test's process has it.
 inline const std::string kCreator = "Tsti";
 
@@ -259,6 +294,13 @@ class InstallerTest : public ::testing::Test {
     WriteTree(root, plan.files, GameInfoPlist(plan.version, plan.creator));
     std::string why;
     ASSERT_TRUE(WritePayload(root.string(), mPackage.string(), &why)) << why;
+    Sign();
+  }
+
+  // Writes the package's manifest and signs it with the demo publisher key.
+  void Sign(const std::string& key = kPublisherKey) {
+    std::string why;
+    ASSERT_TRUE(SignPackage(mPackage.string(), key, &why)) << why;
   }
 
   // The place of `path` in the package's bill of materials, as a name.
@@ -316,6 +358,7 @@ class InstallerTest : public ::testing::Test {
   }
 
   Result Install(const std::map<std::string, std::string>& settings = {}) {
+    if (mSignBeforeRun) Sign();
     return RunProgram({kProgram, "-pkg", mPackage.string()}, Environment(settings),
                       mScratch.Path());
   }
@@ -330,6 +373,7 @@ class InstallerTest : public ::testing::Test {
     environment["TOOLBOX_BACKEND"] = "headless";
     environment["TOOLBOX_SCRIPT"] = scriptPath.string();
     environment["TOOLBOX_TRANSCRIPT"] = transcript.string();
+    if (mSignBeforeRun) Sign();
     support::Run run;
     run.exitStatus =
         support::SpawnProgram({kProgram, mPackage.string()}, environment, mScratch / "window.err");
@@ -345,6 +389,7 @@ class InstallerTest : public ::testing::Test {
   }
 
   support::ScratchDir mScratch;
+  bool mSignBeforeRun = true;
   fs::path mApps;
   fs::path mHandOff;
   fs::path mData;

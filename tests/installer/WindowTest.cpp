@@ -48,8 +48,8 @@ TEST_F(WindowTest, GoesThroughItsPanesAndInstalls) {
   EXPECT_EQ(Snapshot(Game()), Updated(before)) << Describe(Snapshot(Game()));
   EXPECT_TRUE(fs::exists(Receipt()));
 
-  // The introduction: the welcome text flowed, the steps with the current
-  // one alone enabled, the focus on Continue.
+  // The introduction: who signed the package, the welcome text flowed, the
+  // steps with the current one alone enabled, the focus on Continue.
   EXPECT_EQ(Block(run, std::string(kTitle) + " shown"),
             (std::vector<std::string>{
                 std::string(kTitle) + " shown",
@@ -61,6 +61,8 @@ TEST_F(WindowTest, GoesThroughItsPanesAndInstalls) {
                 "  pane 'intr'",
                 "  text 'head' \"Welcome\"",
                 "  scrolltext 'welc' \"Welcome to the test update. It has two lines.\" top 0 of 0",
+                "  text 'sign' \"Signed by Velmara demo publisher (key " +
+                    KeyIdOf(kPublisherPublicKey) + ").\"",
                 "  button 'quit' \"Quit\" cancel",
                 "  button 'back' \"Go Back\" disabled",
                 "  button 'cont' \"Continue\" default",
@@ -209,12 +211,23 @@ TEST_F(WindowTest, SummaryOfAFailureSaysWhatFailedAndWhatToDo) {
         "  text 'swht' \"The package PACKAGE cannot be read: Archive.bom: No such file or "
         "directory.\"",
         "  text 'sadv' \"Download the update again.\""}},
+      // The window installs only what a trusted publisher signed.
+      {"package not signed",
+       [](WindowTest& test) {
+         test.SetUpScene();
+         test.mSignBeforeRun = false;
+         fs::remove(test.mPackage / "Contents/Manifest.minisig");
+       },
+       "look\npress 'done'\n",
+       {"  text 'swht' \"The package PACKAGE is not signed by a publisher this installer trusts: "
+        "it is not signed.\""}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
     fs::remove_all(mScratch / "Applications");
     fs::remove_all(mHandOff);
     fs::remove_all(mPackage);
+    mSignBeforeRun = true;
     each.scene(*this);
     Tree before = Snapshot(mApps);
     support::Run run = InstallInWindow(each.script);

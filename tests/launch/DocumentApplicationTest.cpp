@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "CFBundleInternal.h"
 #include "CFURLInternal.h"
 #include "files/FileTests.h"
 
@@ -110,12 +111,19 @@ TEST_F(DocumentApplicationTest, TheOpenerSettingWinsOverAnyClaim) {
 
 TEST_F(DocumentApplicationTest, PackagesOpenInThePlatformsInstaller) {
   // An application of the Applications folder that claims packages comes
-  // after the platform's own program, wherever the build put it.
-  MakeViewer("Packager.app", "pkg");
+  // after the platform's own program beside the running program's bundle.
+  std::string packager = MakeViewer("Packager.app", "pkg");
+  host::BundleSetMainBundleForTesting(UPDATE_BUNDLE);
   OSStatus status;
   EXPECT_EQ(Lookup(scratch_ / "Update (US).pkg", &status), INSTALLER_BUNDLE);
   EXPECT_EQ(status, noErr);
   EXPECT_EQ(Lookup(scratch_ / "UPDATE.PKG", &status), INSTALLER_BUNDLE);
+  // A bundle with no installer beside it finds none in the build tree.
+  std::string lone = scratch_ / "Elsewhere/Update.app";
+  MakeBundle(lone, "APPL", "VlUp");
+  host::BundleSetMainBundleForTesting(lone.c_str());
+  EXPECT_EQ(Lookup(scratch_ / "Update (US).pkg", &status), packager);
+  host::BundleSetMainBundleForTesting(nullptr);
 }
 
 TEST_F(DocumentApplicationTest, NoClaimNoApplication) {

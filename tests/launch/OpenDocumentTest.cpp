@@ -1,6 +1,8 @@
 // Opening documents: the backend first, else the opener command, started
 // detached with one argument for the path.
 #include <Carbon/LaunchServices.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -84,6 +86,46 @@ TEST_F(OpenDocumentTest, OpenerThatCannotStartIsNoSuccess) {
   WriteFile(scratch / "plain", "echo hi\n");
   ScopedEnv opener("TOOLBOX_OPEN", scratch / "plain");
   EXPECT_EQ(Open(scratch.path()), kLSApplicationNotFoundErr);
+}
+
+TEST_F(OpenDocumentTest, AnOpenerCommandsEndIsTheOpensStatus) {
+  Scratch scratch;
+  struct Case {
+    const char* script;
+    OSStatus expected;
+  } cases[] = {
+      {"exit 0\n", noErr},
+      // xdg-open with nothing for the document
+      {"echo 'xdg-open: no method available for opening it' >&2; exit 3\n",
+       kLSApplicationNotFoundErr},
+      {"kill -KILL $$\n", kLSApplicationNotFoundErr},
+      {". ./no-such-script\n", kLSApplicationNotFoundErr},
+  };
+  for (const Case& test : cases) {
+    WriteFile(scratch / "opener.sh", test.script);
+    ScopedEnv opener("TOOLBOX_OPEN", "/bin/sh " + scratch / "opener.sh");
+    EXPECT_EQ(Open(scratch / "Update (US).pkg"), test.expected) << test.script;
+  }
+}
+
+TEST_F(OpenDocumentTest, AnOpenerWhoseProgramSaysItRunsHasOpenedTheDocument) {
+  // The opener runs what it opens in the foreground (as xdg-open may): the
+  // program's word that it runs is the answer, not the opener's end, which
+  // comes only once the test lets it go.
+  Scratch scratch;
+  std::string release = scratch / "release";
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  WriteFile(scratch / "opener.sh",
+            "echo $$ > \"$0.pid\"\nprintf 1 >&$TOOLBOX_LAUNCHED_FD\n"
+            "read line < '" +
+                release + "'\nexit 1\n");
+  ScopedEnv opener("TOOLBOX_OPEN", "/bin/sh " + scratch / "opener.sh");
+  ASSERT_EQ(Open(scratch / "Update (US).pkg"), noErr);
+  pid_t pid = static_cast<pid_t>(std::stol(ReadFile(scratch / "opener.sh.pid")));
+  EXPECT_EQ(kill(pid, 0), 0) << "the opener was waited for to its end";
+  int fd = open(release.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  close(fd);
 }
 
 class RecordingBackend : public Backend {

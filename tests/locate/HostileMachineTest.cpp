@@ -6,6 +6,7 @@
 #include "LocateFixture.h"
 #include "support/BackgroundProcess.h"
 #include "support/ProcessChurn.h"
+#include "support/SkippedCases.h"
 
 namespace locate {
 namespace {
@@ -145,8 +146,7 @@ TEST_F(LocateTest, WhichRunningProcessesAreTheGame) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     if (test.anotherUser && noOtherUser) {
-      std::cout << "[  SKIPPED ] " << test.what
-                << ": cannot run a process as another user here: " << *noOtherUser << "\n";
+      support::SkipCase(test.what, "cannot run a process as another user here: " + *noOtherUser);
       continue;
     }
     support::BackgroundProcess process(test.start);

@@ -14,8 +14,11 @@ AlertModel Alert(std::vector<AlertButton> buttons, DialogItemIndex cancel) {
 }
 
 const AlertModel kOneButton = Alert({{"OK", 1}}, 0);
-// The old-system warning: two buttons, none of them the cancel button.
+// The old-system warning: two buttons, none named the cancel button, one in
+// the cancel button's place.
 const AlertModel kTwoNoCancel = Alert({{"OK", 1}, {"Cancel", 2}}, 0);
+// Two buttons, neither in the cancel button's place.
+const AlertModel kTwoWithoutCancel = Alert({{"OK", 1}, {"Don't Save", 3}}, 0);
 const AlertModel kTwoWithCancel = Alert({{"OK", 1}, {"Cancel", 2}}, 2);
 const AlertModel kThree = Alert({{"Save", 1}, {"Cancel", 2}, {"Don't Save", 3}}, 2);
 
@@ -49,10 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OneButtonEscape", &kOneButton, {"Escape"}, 1, true},
         Case{"OneButtonSpace", &kOneButton, {"Space"}, 1, true},
         Case{"OneButtonTabStaysOnIt", &kOneButton, {"Tab", "Return"}, 1, true},
-        Case{"TwoButtonsReturnIsTheDefault", &kTwoNoCancel, {"Return"}, 1, false},
-        Case{"TwoButtonsEscapeWithoutCancelDoesNothing", &kTwoNoCancel, {"Escape"}, 0, false},
-        Case{"TwoButtonsTabThenReturn", &kTwoNoCancel, {"Escape", "Tab", "Return"}, 2, false},
-        Case{"TwoButtonsArrows", &kTwoNoCancel, {"Right", "Left", "Down", "Space"}, 2, false},
+        Case{"TwoButtonsReturnIsTheDefault", &kTwoNoCancel, {"Return"}, 1, true},
+        Case{"TwoButtonsEscapeIsTheOneInCancelsPlace", &kTwoNoCancel, {"Escape"}, 2, true},
+        Case{"TwoButtonsEscapeWithoutCancelDoesNothing", &kTwoWithoutCancel, {"Escape"}, 0, false},
+        Case{"TwoButtonsTabThenReturn", &kTwoWithoutCancel, {"Escape", "Tab", "Return"}, 3, false},
+        Case{"TwoButtonsArrows", &kTwoNoCancel, {"Right", "Left", "Down", "Space"}, 2, true},
         Case{"TwoButtonsEscapeIsCancel", &kTwoWithCancel, {"Escape"}, 2, true},
         Case{"ThreeButtonsBackTabWraps", &kThree, {"BackTab", "Return"}, 3, true},
         Case{"ThreeButtonsEscape", &kThree, {"Tab", "Tab", "Escape"}, 2, true},
@@ -72,7 +76,7 @@ TEST(AlertSession, ButtonsAndTheCloseBox) {
   AlertSession closed(kOneButton);
   EXPECT_TRUE(closed.Close());
   EXPECT_EQ(closed.Answer(), 1);
-  AlertSession stays(kTwoNoCancel);
+  AlertSession stays(kTwoWithoutCancel);
   EXPECT_FALSE(stays.Close());
   EXPECT_FALSE(stays.Done());
 }

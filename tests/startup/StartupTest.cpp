@@ -299,20 +299,26 @@ TEST(Startup, AboutBox) {
       << run.Text();
 }
 
-TEST(Startup, OneButtonAlertGoesWithReturnEscapeOrItsCloseBox) {
+TEST(Startup, EscapeAndTheCloseBoxAnswerAnAlertsCancelOrOnlyButton) {
   for (const char* answer : {"key Return", "key Escape", "key Space", "close"}) {
     SCOPED_TRACE(answer);
     auto run = RunUpdater(std::string("command 'abou'\n") + answer + "\ncommand 'quit'\n");
     EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
     EXPECT_TRUE(run.Has("alert answered 1")) << run.Text();
   }
-  // The warning's two buttons have no cancel button: Escape leaves it up, and
-  // it has no close box.
-  auto escaped = RunUpdater("key Escape\nlook\nclose\n", {{"TOOLBOX_SYSTEM_VERSION", "0x1055"}});
-  EXPECT_FALSE(escaped.Starting("look alert ").empty()) << escaped.Text();
-  EXPECT_EQ(escaped.exitStatus, 3);
-  EXPECT_NE(escaped.stderrText.find("the alert has no close box"), std::string::npos)
-      << escaped.stderrText;
+  // The warning names no cancel button, but gives one a cancel button's
+  // place (item 2): Escape and the close box answer it, in any language, and
+  // the program stops as Cancel makes it.
+  for (const char* language : {"C.UTF-8", "fr_FR.UTF-8"}) {
+    for (const char* answer : {"key Escape", "close"}) {
+      SCOPED_TRACE(std::string(language) + " " + answer);
+      auto run = RunUpdater(std::string(answer) + "\n",
+                            {{"TOOLBOX_SYSTEM_VERSION", "0x1055"}, {"LANG", language}});
+      EXPECT_EQ(run.exitStatus, 0) << run.stderrText;
+      EXPECT_TRUE(run.Has("alert answered 2")) << run.Text();
+      EXPECT_FALSE(run.Has("window \"Velmara Update\" shown")) << run.Text();
+    }
+  }
 }
 
 TEST(Startup, StepsThatDoNotFitEndTheRun) {

@@ -202,6 +202,15 @@ Bytes WithPngChunk(Bytes png, const char* type, const Bytes& data) {
   return png;
 }
 
+Bytes WithJpegComment(Bytes jpeg, size_t bytes) {
+  if (bytes > 65533) throw std::runtime_error("a comment holds at most 65533 bytes");
+  size_t length = bytes + 2;
+  Bytes segment{0xFF, 0xFE, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+  segment.resize(segment.size() + bytes, 'x');
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  return jpeg;
+}
+
 Bytes FuzzSeed(const std::string& target, const std::string& name) {
   std::ifstream file(std::string(UPDATE_SOURCE_DIR) + "/fuzz/corpus/" + target + "/" + name,
                      std::ios::binary);

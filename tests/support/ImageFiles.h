@@ -52,6 +52,9 @@ Bytes WithJpegSize(Bytes jpeg, uint16_t width, uint16_t height);
 Bytes WithPngSize(Bytes png, uint32_t width, uint32_t height);
 // The PNG with one more chunk, of that type and data, right after its header.
 Bytes WithPngChunk(Bytes png, const char* type, const Bytes& data);
+// The JPEG with a comment of `bytes` bytes (at most 65533) right after its
+// start marker: the same picture in a larger file.
+Bytes WithJpegComment(Bytes jpeg, size_t bytes);
 
 // A committed input of a fuzz target (fuzz/corpus/TARGET/NAME), empty when
 // it cannot be read. Among them are the inputs that once made a target fail.

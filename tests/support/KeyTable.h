@@ -1,8 +1,8 @@
 // One table of key cases for every front end: what the user types, what the
-// front end then shows, and how the run ends. The scripted user in process,
-// the terminal in tmux and the desktop on Xvfb each run the whole table with
-// their own way of typing and of looking; the toolbox's rules must give the
-// same answers in all three.
+// front end then shows, and how the run ends. The scripted user in process
+// and the desktop on Xvfb run the same script (Script) and read the same
+// `look` lines back (LookMismatches); the terminal in tmux types and looks
+// in its own way. The toolbox's rules must give the same answers in all.
 #pragma once
 
 #include <cctype>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/Script.h"
 #include "support/GameBundle.h"
 #include "support/Updater.h"
 
@@ -125,11 +126,11 @@ inline const std::vector<Case>& Cases() {
        Start::kOldSystemWarning,
        {SeeAlert("10.5.6", "OK"), Key("Return"), SeeWindow("Locate Velmara"), Key("Ctrl+q")},
        false},
-      {"WarningEscapeDoesNothingTabReachesCancel",
+      {"WarningTabReachesCancel",
        Start::kOldSystemWarning,
-       {Key("Escape"), SeeAlert("10.5.6", "OK"), Key("Tab"), SeeAlert("10.5.6", "Cancel"),
-        Key("Return")},
+       {Key("Tab"), SeeAlert("10.5.6", "Cancel"), Key("Return")},
        false},
+      {"WarningEscapeAnswersCancel", Start::kOldSystemWarning, {Key("Escape")}, false},
       // The choose dialog.
       {"ChooseEnterOpensAFolderBackspaceAndAltUpLeaveIt",
        Start::kMainWindow,
@@ -224,6 +225,95 @@ inline std::string Expand(const std::string& text, const fs::path& root) {
       out.replace(at, name.size(), value);
   }
   return out;
+}
+
+// The case as the scripted user's steps (the same on every front end that
+// takes them), and what each `look` step must see.
+inline std::string Script(const Case& test, const fs::path& root, std::vector<Look>* looks) {
+  std::string script;
+  for (const Step& step : test.steps) {
+    if (step.kind == Step::kKey) script += "key " + step.text + "\n";
+    if (step.kind == Step::kType) script += "type " + Quoted(Expand(step.text, root)) + "\n";
+    if (step.kind == Step::kLook) {
+      script += "look\n";
+      looks->push_back(step.look);
+    }
+  }
+  return script;
+}
+
+// The value after ` name ` in a look line, quoted or one word. The fields
+// stand in a fixed order, so the last one of a name is the field itself
+// ("focus path path \"...\"").
+inline std::string LookField(const std::string& line, const std::string& name) {
+  size_t at = line.rfind(" " + name + " ");
+  if (at == std::string::npos) return "";
+  at += name.size() + 2;
+  if (at >= line.size() || line[at] != '"') return line.substr(at, line.find(' ', at) - at);
+  size_t end = at + 1;
+  while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
+  std::string text;
+  Unquoted(line.substr(at, end + 1 - at), &text);
+  return text;
+}
+
+// Why a look line (and the lines written since the last one) do not show
+// what the table says, or empty when they do. A menu dropped down is seen
+// as the headless front end writes its opening, or as the desktop's look.
+inline std::string LookMismatch(const Look& look, const std::string& line,
+                                const std::vector<std::string>& since, const fs::path& root) {
+  switch (look.front) {
+    case Front::kMenu:
+      if (line == "look menu " + Quoted(look.menu)) return "";
+      for (const std::string& each : since)
+        if (each == "menu " + Quoted(look.menu) + " opened") return "";
+      return "no menu " + look.menu + " was opened";
+    case Front::kWindow:
+      if (line.rfind("look window ", 0) != 0) return "no window in front";
+      return LookField(line, "focus") == look.focus ? "" : "the focus is elsewhere";
+    case Front::kAlert:
+      if (line.rfind("look alert ", 0) != 0) return "no alert in front";
+      if (line.find(look.text) == std::string::npos) return "the alert says something else";
+      return LookField(line, "focus") == look.focus ? "" : "the focus is elsewhere";
+    case Front::kChoose:
+      if (line.rfind("look choose ", 0) != 0) return "no choose dialog in front";
+      if (LookField(line, "folder") != Expand(look.folder, root)) return "another folder";
+      if (LookField(line, "cursor") != look.cursor) return "the cursor is elsewhere";
+      if (LookField(line, "focus") != look.focus) return "the focus is elsewhere";
+      if (LookField(line, "path") != Expand(look.path, root)) return "another path";
+      return "";
+  }
+  return "?";
+}
+
+inline std::string Describe(const Look& look);
+
+// Each look line of a run's lines against the table's looks, in order: what
+// did not fit, one message a look, and a message when the numbers differ.
+inline std::vector<std::string> LookMismatches(const std::vector<Look>& looks,
+                                               const std::vector<std::string>& lines,
+                                               const fs::path& root) {
+  std::vector<std::string> found;
+  std::vector<std::string> since;
+  size_t seen = 0;
+  for (const std::string& line : lines) {
+    if (line.rfind("look ", 0) != 0) {
+      since.push_back(line);
+      continue;
+    }
+    if (seen < looks.size()) {
+      std::string why = LookMismatch(looks[seen], line, since, root);
+      if (!why.empty())
+        found.push_back("look " + std::to_string(seen + 1) + ": " + Describe(looks[seen]) + ": " +
+                        why + " (" + line + ")");
+    }
+    ++seen;
+    since.clear();
+  }
+  if (seen != looks.size())
+    found.push_back(std::to_string(seen) + " looks for the table's " +
+                    std::to_string(looks.size()));
+  return found;
 }
 
 // A key of the table as a front end's driver names it: from `names` where it

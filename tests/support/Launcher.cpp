@@ -1,9 +1,7 @@
-// Starting programs inside the test's private world, and skipping every test
-// of a program that would need the world and runs outside one.
+// Starting programs inside the test's private world.
 #include "support/Launcher.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,59 +16,20 @@
 
 namespace support {
 
-const std::string& WhyNoPrivateWorld() {
-  static const std::string why = [] {
-    const char* world = std::getenv("UPDATE_TEST_WORLD");
-    if (world == nullptr)
-      return std::string(
-          "started without tests/support/launcher (ctest starts every test "
-          "program through it)");
-    std::string value = world;
-    if (value == "private") return std::string();
-    return value.rfind("none: ", 0) == 0 ? value.substr(6) : value;
-  }();
-  return why;
-}
-
 namespace {
 
-// Outside a private world no test of this program runs: the environment
-// skips them all, and the listener reports each as skipped, so that ctest
-// shows it so, with the reason.
-class SkipEveryTest : public ::testing::Environment {
- public:
-  void SetUp() override { GTEST_SKIP() << "no private world: " << WhyNoPrivateWorld(); }
-};
-
-class ReportEverySkip : public ::testing::EmptyTestEventListener {
- public:
-  void OnEnvironmentsSetUpEnd(const ::testing::UnitTest& unit) override {
-    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
-      const ::testing::TestSuite* suite = unit.GetTestSuite(i);
-      for (int j = 0; j < suite->total_test_count(); ++j) {
-        const ::testing::TestInfo* test = suite->GetTestInfo(j);
-        if (!test->should_run()) continue;
-        std::printf("[  SKIPPED ] %s.%s: no private world: %s\n", suite->name(), test->name(),
-                    WhyNoPrivateWorld().c_str());
-      }
-    }
-    std::fflush(stdout);
-  }
-};
-
-const bool kSkipsOutsideAWorld = [] {
-  if (WhyNoPrivateWorld().empty()) return false;
-  ::testing::AddGlobalTestEnvironment(new SkipEveryTest);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new ReportEverySkip);
-  return true;
-}();
+// Linked in with anything of this file: the program needs its world.
+const bool kNeedsAWorld = NeedPrivateWorld();
 
 }  // namespace
 
+const std::string& WhyNoPrivateWorld() {
+  (void)kNeedsAWorld;
+  return PrivateWorldMissing();
+}
+
 void RequirePrivateWorld() {
-  // Calling this links in the skip above; by the time a test runs, outside a
-  // world it has already been skipped.
-  (void)kSkipsOutsideAWorld;
+  (void)kNeedsAWorld;
 }
 
 fs::path BuiltProgram(const std::string& bundle) {

@@ -3,8 +3,8 @@
 // its own process list. What a test starts from here runs in that same world,
 // so the test sees the files it writes in /tmp (the hand-off directory at its
 // real path) and it sees the processes the test started (a running game).
-// A test program that uses these runs none of its tests outside such a world:
-// each is skipped with a line that says why the world is missing.
+// A test program that uses these runs none of its tests outside such a world
+// (PrivateWorld.h).
 #pragma once
 
 #include <sys/types.h>
@@ -16,19 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "support/PrivateWorld.h"
+
 extern char** environ;
 
 namespace support {
 
 namespace fs = std::filesystem;
-
-// Why this test program does not run in a private world; empty when it does.
-const std::string& WhyNoPrivateWorld();
-// For tests that use what the world keeps apart (the hand-off directory in
-// /tmp, the process list) without starting a program: a test program that
-// calls this runs none of its tests outside a private world, as one that
-// starts programs through Process.
-void RequirePrivateWorld();
 
 // This process's environment without the platform's settings (TOOLBOX_*) and
 // the locale, so that a test says all of them itself.
@@ -39,7 +33,9 @@ inline std::map<std::string, std::string> BaseEnvironment() {
     size_t equals = entry.find('=');
     if (equals == std::string::npos) continue;
     std::string name = entry.substr(0, equals);
-    if (name.rfind("TOOLBOX_", 0) == 0 || name == "LANG" || name.rfind("LC_", 0) == 0) continue;
+    if (name.rfind("TOOLBOX_", 0) == 0 || name == "LANG" || name == "LANGUAGE" ||
+        name.rfind("LC_", 0) == 0)
+      continue;
     environment[name] = entry.substr(equals + 1);
   }
   return environment;

@@ -25,11 +25,12 @@ namespace fs = std::filesystem;
 
 namespace support {
 
-// A folder of its own under the system's temporary folder, removed at the end.
+// A folder of its own under the system's temporary folder (or `parent`),
+// removed at the end.
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "updater-test-XXXXXX").string();
+  explicit ScratchDir(const fs::path& parent = fs::temp_directory_path()) {
+    std::string pattern = (parent / "updater-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     mPath = mkdtemp(buffer.data());

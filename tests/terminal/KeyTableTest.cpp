@@ -6,6 +6,7 @@
 #include <map>
 
 #include "support/KeyTable.h"
+#include "support/WorldProcesses.h"
 #include "terminal/ScreenRuns.h"
 #include "terminal/TmuxSession.h"
 
@@ -204,10 +205,11 @@ TEST_P(TerminalKeys, KeysGiveWhatTheTableSays) {
   }
   ASSERT_TRUE(mSession.WaitForFile(Root() / "finished")) << mSession.Screen();
   EXPECT_EQ(ReadFile(Root() / "status"), "0\n");
-  // The opener is started detached: where the case opens the installer, wait for it.
-  bool opened = test.opensInstaller ? !support::WaitForContent(Root() / "opened").empty()
-                                    : fs::exists(Root() / "opened");
-  EXPECT_EQ(opened, test.opensInstaller) << mSession.Screen();
+  // The opener may outlive the updater: whether it opened the installer is
+  // known once neither runs, nor anything the updater started.
+  fs::path opener = Root() / "opener";
+  ASSERT_TRUE(support::WaitUntilNoneRuns({kUpdater, opener.string()})) << mSession.Screen();
+  EXPECT_EQ(!ReadFile(Root() / "opened").empty(), test.opensInstaller) << mSession.Screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TerminalKeys, ::testing::ValuesIn(keytable::Cases()),

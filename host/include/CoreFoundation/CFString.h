@@ -60,7 +60,7 @@ struct CFFormatArgument {
       signedValue = static_cast<long long>(value);
     } else if constexpr (std::is_signed_v<T>) {
       kind = kSigned;
-      signedValue = value;
+      signedValue = value;  // NOLINT(bugprone-signed-char-misuse): a signed char is a number here
     } else {
       kind = kUnsigned;
       unsignedValue = value;

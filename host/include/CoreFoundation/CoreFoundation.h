@@ -5,6 +5,8 @@
 #include <CoreFoundation/CFBase.h>
 #include <CoreFoundation/CFBoolean.h>
 #include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/CFURL.h>

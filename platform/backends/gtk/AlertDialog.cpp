@@ -126,6 +126,10 @@ void GtkBackend::RunAlert(AlertSession& session) {
   GtkWindow* window = GTK_WINDOW(dialog);
   gtk_widget_set_name(dialog, "alert");
   gtk_window_set_title(window, ApplicationName().c_str());
+  // A screen reader announces it as an alert, by what it says.
+  AtkObject* accessible = gtk_widget_get_accessible(dialog);
+  atk_object_set_role(accessible, ATK_ROLE_ALERT);
+  atk_object_set_description(accessible, alert.message.c_str());
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_modal(window, TRUE);
   gtk_window_set_resizable(window, FALSE);

@@ -1,13 +1,11 @@
 // The desktop's choose dialog over its session.
 #include "backends/gtk/ChooseDialog.h"
 
-#include <utility>
 #include <vector>
 
 #include "backends/gtk/AppIcon.h"
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
-#include "nav/NavPlaces.h"
 #include "toolbox/ApplicationInfo.h"
 #include "toolbox/ToolboxText.h"
 
@@ -52,6 +50,11 @@ const char* PlaceIcon(NavPlace::Kind kind) {
   return "drive-removable-media";
 }
 
+// The name a screen reader gives a widget that shows no text of its own.
+void Name(GtkWidget* widget, const std::string& name) {
+  atk_object_set_name(gtk_widget_get_accessible(widget), name.c_str());
+}
+
 }  // namespace
 
 ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
@@ -89,7 +92,9 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   // shows its end, so the current folder is always in view.
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   mUp = gtk_button_new_from_icon_name("go-up", GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_name(mUp, "up");
   gtk_widget_set_tooltip_text(mUp, ToolboxText("Enclosing Folder").c_str());
+  Name(mUp, ToolboxText("Enclosing Folder"));
   g_signal_connect(mUp, "clicked", G_CALLBACK(OnUp), this);
   gtk_box_pack_start(GTK_BOX(row), mUp, FALSE, FALSE, 0);
   GtkWidget* pathScroll = gtk_scrolled_window_new(nullptr, nullptr);
@@ -98,6 +103,8 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   g_signal_connect(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(pathScroll)), "changed",
                    G_CALLBACK(OnPathBarResized), nullptr);
   mPathBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(mPathBar, "path-bar");
+  Name(mPathBar, ToolboxText("Path"));
   gtk_style_context_add_class(gtk_widget_get_style_context(mPathBar), "linked");
   gtk_container_add(GTK_CONTAINER(pathScroll), mPathBar);
   gtk_box_pack_start(GTK_BOX(row), pathScroll, TRUE, TRUE, 0);
@@ -106,6 +113,8 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   // The typed path: shown while one is typed. The session takes the keys;
   // text pasted into the entry is handed to it as typed.
   mEntry = gtk_entry_new();
+  gtk_widget_set_name(mEntry, "location");
+  Name(mEntry, ToolboxText("Location"));
   gtk_widget_set_no_show_all(mEntry, TRUE);
   g_signal_connect(mEntry, "insert-text", G_CALLBACK(OnEntryInsert), this);
   g_signal_connect(mEntry, "delete-text", G_CALLBACK(OnEntryDelete), this);
@@ -114,6 +123,8 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
 
   mItems = gtk_list_store_new(kColumns, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_UINT64);
   mList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(mItems));
+  gtk_widget_set_name(mList, "list");
+  Name(mList, ToolboxText("Folder contents"));
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(mList), FALSE);
   // Typing a name is the session's; the list's own search stays out.
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(mList), FALSE);
@@ -136,8 +147,10 @@ ChooseDialog::ChooseDialog(ChooseSession& session, GtkWindow* parent)
   gtk_box_pack_start(GTK_BOX(browsing), listScroll, TRUE, TRUE, 0);
 
   mCancel = gtk_button_new_with_label(ToolboxText("Cancel").c_str());
+  gtk_widget_set_name(mCancel, "cancel");
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mCancel, kResponseCancel);
   mChoose = gtk_button_new_with_label(ToolboxText("Choose").c_str());
+  gtk_widget_set_name(mChoose, "choose");
   gtk_widget_set_can_default(mChoose, TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(mChoose), "suggested-action");
   gtk_dialog_add_action_widget(GTK_DIALOG(mDialog), mChoose, kResponseChoose);
@@ -230,6 +243,17 @@ void ChooseDialog::ShowCursor() {
 void ChooseDialog::ShowFocus() {
   GtkWidget* widget = mList;
   switch (mSession.Focus()) {
+    case ChooseSession::Part::kPlaces:
+      if (mSession.PlaceCursor() < mPlaceButtons.size())
+        widget = mPlaceButtons[mSession.PlaceCursor()];
+      break;
+    case ChooseSession::Part::kUp:
+      widget = mUp;
+      break;
+    case ChooseSession::Part::kPathBar:
+      if (mSession.PathBarCursor() < mBarButtons.size())
+        widget = mBarButtons[mSession.PathBarCursor()];
+      break;
     case ChooseSession::Part::kPath:
       widget = mEntry;
       break;
@@ -250,21 +274,11 @@ void ChooseDialog::RefillPathBar() {
   gtk_container_foreach(
       GTK_CONTAINER(mPathBar), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); },
       nullptr);
+  mBarButtons.clear();
   const std::string& folder = mBrowser.folder;
-  // "/", then one button for each component: "/a", "/a/b", ...
-  std::vector<std::pair<std::string, std::string>> parts{{"/", "/"}};
-  std::string prefix;
-  size_t at = 0;
-  while (at < folder.size()) {
-    size_t slash = folder.find('/', at);
-    size_t end = slash == std::string::npos ? folder.size() : slash;
-    if (end > at) {
-      prefix += "/" + folder.substr(at, end - at);
-      parts.emplace_back(folder.substr(at, end - at), prefix);
-    }
-    at = end + 1;
-  }
-  for (auto& [label, path] : parts) {
+  // "/", then one button for each folder on the way: "/a", "/a/b", ...
+  for (const std::string& path : mSession.PathBarFolders()) {
+    std::string label = path == "/" ? path : path.substr(path.rfind('/') + 1);
     // The current folder's button stands pressed.
     GtkWidget* button = gtk_toggle_button_new_with_label(Displayed(label).c_str());
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), path == folder);
@@ -272,6 +286,7 @@ void ChooseDialog::RefillPathBar() {
     g_signal_connect(button, "clicked", G_CALLBACK(OnPathButton), this);
     gtk_box_pack_start(GTK_BOX(mPathBar), button, FALSE, FALSE, 0);
     gtk_widget_show(button);
+    mBarButtons.push_back(button);
   }
   gtk_widget_set_sensitive(mUp, folder != "/");
 }
@@ -334,14 +349,16 @@ void ChooseDialog::OnPathButton(GtkButton* button, gpointer self) {
   dialog->Refresh();
 }
 
-// The places, as a column of flat buttons; the keyboard stays with the
-// session, which reaches any folder by a typed path.
+// The places, as a column of flat buttons, as wide as their names.
 GtkWidget* ChooseDialog::MakePlaces() {
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  for (const NavPlace& place : NavPlaces()) {
+  gtk_widget_set_name(column, "places");
+  Name(column, ToolboxText("Places"));
+  for (const NavPlace& place : mSession.Places()) {
     GtkWidget* button = gtk_button_new();
     gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-    gtk_widget_set_can_focus(button, FALSE);
+    Name(button, Displayed(place.name));
+    mPlaceButtons.push_back(button);
     GtkWidget* inside = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_box_pack_start(GTK_BOX(inside),
                        gtk_image_new_from_icon_name(PlaceIcon(place.kind), GTK_ICON_SIZE_MENU),
@@ -361,6 +378,7 @@ GtkWidget* ChooseDialog::MakePlaces() {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroll), TRUE);
   gtk_widget_set_size_request(scroll, 150, -1);
   gtk_container_add(GTK_CONTAINER(scroll), column);
   return scroll;

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "nav/ChooseSession.h"
 
@@ -57,6 +58,8 @@ class ChooseDialog {
   GtkListStore* mItems;
   GtkWidget* mCancel;
   GtkWidget* mChoose;
+  std::vector<GtkWidget*> mPlaceButtons;  // in the session's order of places
+  std::vector<GtkWidget*> mBarButtons;    // in the order of its path bar's folders
   unsigned mListing = 0;
   bool mRefilling = false;
   bool mSettingEntry = false;

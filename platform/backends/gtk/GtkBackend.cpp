@@ -1,6 +1,8 @@
 // The desktop front end's windows, menus and main loop.
 #include "backends/gtk/GtkBackend.h"
 
+#include <algorithm>
+
 #include "backends/gtk/WindowView.h"
 #include "toolbox/Readiness.h"
 
@@ -56,7 +58,11 @@ void GtkBackend::WindowShown(WindowRef window) {
 }
 
 void GtkBackend::WindowChanged(WindowRef window) {
-  if (WindowView* view = ViewOf(window)) view->Update();
+  WindowView* view = ViewOf(window);
+  if (view == nullptr) return;
+  view->Update();
+  if (std::find(mRepaint.begin(), mRepaint.end(), window) == mRepaint.end())
+    mRepaint.push_back(window);
 }
 
 void GtkBackend::WindowHidden(WindowRef window) {
@@ -64,6 +70,7 @@ void GtkBackend::WindowHidden(WindowRef window) {
 }
 
 void GtkBackend::WindowRemoved(WindowRef window) {
+  std::erase(mRepaint, window);
   mWindows.erase(window);
 }
 
@@ -99,7 +106,24 @@ bool GtkBackend::WaitForInput() {
 }
 
 void GtkBackend::PollInput() {
+  bool outer = mPolling;
+  mPolling = true;
   while (!mDisplayGone && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  // What changed is on the screen before the work goes on, however long the
+  // next piece takes: a frame due later would come only after it.
+  if (!mDisplayGone && !mRepaint.empty()) {
+    for (WindowView* view : VisibleWindows()) {
+      if (std::find(mRepaint.begin(), mRepaint.end(), view->Window()) == mRepaint.end()) continue;
+      GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view->Widget()));
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      if (window != nullptr) gdk_window_process_updates(window, TRUE);
+      G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    gdk_display_flush(gdk_display_get_default());
+  }
+  mRepaint.clear();
+  mPolling = outer;
+  if (mObserver != nullptr && !mDisplayGone) mObserver->AtWork();
 }
 
 void GtkBackend::LoopQuit() {

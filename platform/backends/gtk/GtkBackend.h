@@ -17,6 +17,14 @@
 
 class WindowView;
 
+// Told when the program lets the user act while it works (PollInput), for
+// the test copy's scripted user (hooks/TestHooks.h).
+class GtkBackendObserver {
+ public:
+  virtual ~GtkBackendObserver() = default;
+  virtual void AtWork() = 0;
+};
+
 class GtkBackend : public Backend {
  public:
   GtkBackend();
@@ -31,6 +39,7 @@ class GtkBackend : public Backend {
   void MenuItemChanged(MenuRef menu, MenuItemIndex item) override;
   // The menu bar lives in the windows.
   bool MenuBarStandsAlone() const override { return false; }
+  bool ShowsPlacesAndPathBar() const override { return true; }
   void OpenMenu(size_t index) override;
   void Beep() override;
   bool WaitForInput() override;
@@ -61,13 +70,21 @@ class GtkBackend : public Backend {
     mModal.erase(mModal.begin());
   }
 
+  void SetObserver(GtkBackendObserver* observer) { mObserver = observer; }
+  // Whether the main loop runs for PollInput: the program is at work.
+  bool Polling() const { return mPolling; }
+
  private:
   static void OnDisplayClosed(GdkDisplay*, gboolean, gpointer self);
 
   std::map<WindowRef, std::unique_ptr<WindowView>> mWindows;
   std::vector<GtkWindow*> mModal;
+  // The windows changed since the program last let the user act.
+  std::vector<WindowRef> mRepaint;
   bool mInputHandled = false;
   bool mDisplayGone = false;
+  bool mPolling = false;
+  GtkBackendObserver* mObserver = nullptr;
 };
 
 // The backend of this process, for signal handlers; null before it starts.

@@ -5,64 +5,38 @@
 
 namespace {
 
+// The toolbox's named keys and the key values that give each, the first the
+// one a keyboard's main block sends.
+struct NamedKeyValues {
+  KeyCode code;
+  guint values[3];
+};
+
+constexpr NamedKeyValues kNamed[] = {
+    {KeyCode::kReturn, {GDK_KEY_Return, GDK_KEY_KP_Enter, GDK_KEY_ISO_Enter}},
+    {KeyCode::kEscape, {GDK_KEY_Escape}},
+    {KeyCode::kTab, {GDK_KEY_Tab, GDK_KEY_KP_Tab}},
+    {KeyCode::kBackTab, {GDK_KEY_ISO_Left_Tab}},
+    {KeyCode::kUp, {GDK_KEY_Up, GDK_KEY_KP_Up}},
+    {KeyCode::kDown, {GDK_KEY_Down, GDK_KEY_KP_Down}},
+    {KeyCode::kLeft, {GDK_KEY_Left, GDK_KEY_KP_Left}},
+    {KeyCode::kRight, {GDK_KEY_Right, GDK_KEY_KP_Right}},
+    {KeyCode::kHome, {GDK_KEY_Home, GDK_KEY_KP_Home}},
+    {KeyCode::kEnd, {GDK_KEY_End, GDK_KEY_KP_End}},
+    {KeyCode::kPageUp, {GDK_KEY_Page_Up, GDK_KEY_KP_Page_Up}},
+    {KeyCode::kPageDown, {GDK_KEY_Page_Down, GDK_KEY_KP_Page_Down}},
+    {KeyCode::kBackspace, {GDK_KEY_BackSpace}},
+    {KeyCode::kDelete, {GDK_KEY_Delete, GDK_KEY_KP_Delete}},
+};
+
 bool Named(guint keyval, KeyPress* out) {
-  switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-      *out = NamedKey(KeyCode::kReturn);
-      return true;
-    case GDK_KEY_Escape:
-      *out = NamedKey(KeyCode::kEscape);
-      return true;
-    case GDK_KEY_Tab:
-    case GDK_KEY_KP_Tab:
-      *out = NamedKey(KeyCode::kTab);
-      return true;
-    case GDK_KEY_ISO_Left_Tab:
-      *out = NamedKey(KeyCode::kBackTab);
-      return true;
-    case GDK_KEY_Up:
-    case GDK_KEY_KP_Up:
-      *out = NamedKey(KeyCode::kUp);
-      return true;
-    case GDK_KEY_Down:
-    case GDK_KEY_KP_Down:
-      *out = NamedKey(KeyCode::kDown);
-      return true;
-    case GDK_KEY_Left:
-    case GDK_KEY_KP_Left:
-      *out = NamedKey(KeyCode::kLeft);
-      return true;
-    case GDK_KEY_Right:
-    case GDK_KEY_KP_Right:
-      *out = NamedKey(KeyCode::kRight);
-      return true;
-    case GDK_KEY_Home:
-    case GDK_KEY_KP_Home:
-      *out = NamedKey(KeyCode::kHome);
-      return true;
-    case GDK_KEY_End:
-    case GDK_KEY_KP_End:
-      *out = NamedKey(KeyCode::kEnd);
-      return true;
-    case GDK_KEY_Page_Up:
-    case GDK_KEY_KP_Page_Up:
-      *out = NamedKey(KeyCode::kPageUp);
-      return true;
-    case GDK_KEY_Page_Down:
-    case GDK_KEY_KP_Page_Down:
-      *out = NamedKey(KeyCode::kPageDown);
-      return true;
-    case GDK_KEY_BackSpace:
-      *out = NamedKey(KeyCode::kBackspace);
-      return true;
-    case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete:
-      *out = NamedKey(KeyCode::kDelete);
-      return true;
-    default:
-      break;
+  for (const NamedKeyValues& named : kNamed) {
+    for (guint value : named.values) {
+      if (value != 0 && value == keyval) {
+        *out = NamedKey(named.code);
+        return true;
+      }
+    }
   }
   if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {
     *out = FunctionKey(static_cast<int>(keyval - GDK_KEY_F1 + 1));
@@ -90,5 +64,25 @@ bool KeyFromGdk(const GdkEventKey* event, KeyPress* out) {
   key.control = control;
   key.alt = alt;
   *out = key;
+  return true;
+}
+
+bool GdkFromKey(const KeyPress& key, guint* keyval, GdkModifierType* modifiers) {
+  guint value = 0;
+  if (key.code == KeyCode::kCharacter) {
+    value = gdk_unicode_to_keyval(key.character);
+  } else if (key.code == KeyCode::kFunction && key.function >= 1 && key.function <= 12) {
+    value = GDK_KEY_F1 + static_cast<guint>(key.function - 1);
+  } else {
+    for (const NamedKeyValues& named : kNamed) {
+      if (named.code == key.code) value = named.values[0];
+    }
+  }
+  if (value == 0) return false;
+  int state = key.code == KeyCode::kBackTab ? GDK_SHIFT_MASK : 0;
+  if (key.control) state |= GDK_CONTROL_MASK;
+  if (key.alt) state |= GDK_MOD1_MASK;
+  *keyval = value;
+  *modifiers = static_cast<GdkModifierType>(state);
   return true;
 }

@@ -1,4 +1,4 @@
-// GTK's key events as the toolbox's keys (toolbox/KeyPress.h).
+// GTK's key events as the toolbox's keys (toolbox/KeyPress.h), and back.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -7,3 +7,6 @@
 
 // False for a key the toolbox has no name for (a modifier alone, a media key).
 bool KeyFromGdk(const GdkEventKey* event, KeyPress* out);
+// The key value and modifiers a keyboard sends for a toolbox key; false for
+// one it cannot send.
+bool GdkFromKey(const KeyPress& key, guint* keyval, GdkModifierType* modifiers);

@@ -24,15 +24,18 @@ class MenuBarView {
   // Drops menu `index` down, as its mnemonic would.
   void Open(size_t index);
 
- private:
   // One menu item as the signal handlers see it.
   struct Binding {
     MenuBarView* owner;
     MenuRef menu;
     MenuItemIndex item;  // 0 for the menu itself
-    GtkWidget* widget;
+    GtkWidget* widget;   // the item, or the menu's drop-down
   };
+  const std::vector<std::unique_ptr<Binding>>& Bindings() const { return mBindings; }
+  // The title of each menu, in the bar's order.
+  const std::vector<GtkWidget*>& Titles() const { return mTitles; }
 
+ private:
   static void OnMenuShown(GtkWidget* menu, gpointer binding);
   static void OnItemActivated(GtkMenuItem* item, gpointer binding);
 

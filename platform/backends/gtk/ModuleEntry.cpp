@@ -2,15 +2,18 @@
 // display has been opened.
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "CFBundleInternal.h"
 #include "backends/ModuleInterface.h"
 #include "backends/gtk/GtkBackend.h"
 #include "toolbox/ApplicationInfo.h"
 #ifdef TOOLBOX_GTK_TEST_HOOKS
-#include "backends/gtk/TestHooks.h"
+#include "backends/gtk/hooks/TestHooks.h"
 #endif
 
 namespace {
@@ -26,10 +29,27 @@ void NameTheProgram() {
   }
 }
 
+// GTK's own texts (its message catalogs) in the language the toolbox took
+// for the program's, by the toolbox's rule: LANGUAGE names it, and a C
+// locale for messages, which would make the catalogs ignore LANGUAGE, gives
+// way to C.UTF-8 when the language is not English. The locale is set here,
+// as GTK would set it, before GTK starts a thread that reads it.
+void SpeakTheProgramsLanguage() {
+  std::string code = host::BundleLanguageCode(CFBundleGetMainBundle());
+  setenv("LANGUAGE", code.c_str(), 1);
+  setlocale(LC_ALL, "");
+  const char* messages = setlocale(LC_MESSAGES, nullptr);
+  if (code != "en" && messages != nullptr &&
+      (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0))
+    setlocale(LC_MESSAGES, "C.UTF-8");
+  gtk_disable_setlocale();
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) Backend* ToolboxCreateBackend(std::string* why) {
   NameTheProgram();
+  SpeakTheProgramsLanguage();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

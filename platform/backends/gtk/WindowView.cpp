@@ -12,6 +12,7 @@
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
 #include "imaging/CGImageObject.h"
+#include "toolbox/AccessibleNames.h"
 #include "toolbox/Input.h"
 
 namespace {
@@ -163,6 +164,19 @@ void WindowView::Update() {
   FocusAsModel();
 }
 
+GtkWidget* WindowView::WidgetOf(ControlRef view) const {
+  auto shown = mViews.find(view);
+  return shown == mViews.end() ? nullptr : shown->second->widget;
+}
+
+ControlRef WindowView::ViewOf(GtkWidget* widget) const {
+  for (auto& [view, shown] : mViews) {
+    if (widget != nullptr && (shown->widget == widget || FocusWidgetOf(shown->widget) == widget))
+      return view;
+  }
+  return nullptr;
+}
+
 // The keyboard focus where the model has it, and nowhere when it has none.
 void WindowView::FocusAsModel() {
   auto shown = mViews.find(mWindow->focus);
@@ -174,6 +188,7 @@ GtkWidget* WindowView::MakeWidget(OpaqueControlRef* view, ViewWidget& shown) {
   switch (view->kind) {
     case ViewKind::kImageView: {
       GtkWidget* area = gtk_drawing_area_new();
+      atk_object_set_role(gtk_widget_get_accessible(area), ATK_ROLE_IMAGE);
       g_signal_connect(area, "draw", G_CALLBACK(OnDrawImage), &shown);
       return area;
     }
@@ -204,6 +219,14 @@ GtkWidget* WindowView::MakeWidget(OpaqueControlRef* view, ViewWidget& shown) {
 void WindowView::UpdateView(OpaqueControlRef* view, ViewWidget& shown) {
   GtkWidget* widget = shown.widget;
   gtk_widget_set_sensitive(widget, view->enabled);
+  // What a screen reader calls a view that shows no text of its own.
+  if (view->kind == ViewKind::kImageView || view->kind == ViewKind::kProgressBar ||
+      view->kind == ViewKind::kScrollingText) {
+    AtkObject* accessible = gtk_widget_get_accessible(FocusWidgetOf(widget));
+    std::string name = AccessibleName(view);
+    const gchar* now = atk_object_get_name(accessible);
+    if (now == nullptr || name != now) atk_object_set_name(accessible, name.c_str());
+  }
   switch (view->kind) {
     case ViewKind::kImageView:
       if (shown.image != view->image) {

@@ -21,6 +21,10 @@ class WindowView {
   GtkWindow* Widget() const { return GTK_WINDOW(mWidget); }
   GtkWidget* Content() const { return mFixed; }
   MenuBarView* Menus() const { return mMenus.get(); }
+  // The widget that shows a view of the window, or null; and the view a
+  // widget (or the widget inside it that takes the focus) shows.
+  GtkWidget* WidgetOf(ControlRef view) const;
+  ControlRef ViewOf(GtkWidget* widget) const;
 
   // Brings the title and the views up to date with the model.
   void Update();

@@ -187,11 +187,6 @@ bool HeadlessBackend::Fail(const std::string& why) {
   return false;
 }
 
-static std::string Misfit(const ScriptStep& step, const std::string& what) {
-  return "script line " + std::to_string(step.line) + ": \"" + step.text +
-         "\" does not fit: " + what + "; change the step to fit what the transcript shows";
-}
-
 const ScriptStep* HeadlessBackend::NextAction(const char* waitingFor) {
   if (mFailed) return nullptr;
   ApplyFaults();
@@ -228,6 +223,12 @@ static std::string FocusName(ControlRef control) {
 
 static const char* PartName(ChooseSession::Part part) {
   switch (part) {
+    case ChooseSession::Part::kPlaces:
+      return "places";
+    case ChooseSession::Part::kUp:
+      return "up";
+    case ChooseSession::Part::kPathBar:
+      return "bar";
     case ChooseSession::Part::kPath:
       return "path";
     case ChooseSession::Part::kList:
@@ -267,23 +268,12 @@ void HeadlessBackend::Look() {
   mTranscript.Line("look window " + Title(front) + " focus " + FocusName(front->focus));
 }
 
-// The control on screen with that signature (of several in a window, such
-// as one in each of its panes, the one shown).
-static ControlRef ShownControl(WindowRef window, UInt32 signature) {
-  std::vector<OpaqueControlRef*> views;
-  CollectShownViews(window->root.get(), views);
-  for (OpaqueControlRef* view : views) {
-    if (view->kind != ViewKind::kRoot && view->id.signature == signature) return view;
-  }
-  return nullptr;
-}
-
 bool HeadlessBackend::Perform(const ScriptStep& step) {
   WindowRef front = ActiveNonFloatingWindow();
   switch (step.kind) {
     case ScriptStep::kPress: {
       if (front == nullptr) return Fail(Misfit(step, "no window is open"));
-      ControlRef control = ShownControl(front, step.code);
+      ControlRef control = FindShownView(front->root.get(), step.code);
       if (control == nullptr) {
         ControlID id{step.code, 0};
         bool hidden = HIViewFindByID(front->root.get(), id, &control) == noErr;
@@ -320,6 +310,8 @@ bool HeadlessBackend::Perform(const ScriptStep& step) {
     case ScriptStep::kFail:
     case ScriptStep::kOpenerReal:
       return true;
+    case ScriptStep::kOwn:
+      return Fail(Misfit(step, "the step is another front end's"));
   }
   return true;
 }

@@ -1,6 +1,8 @@
 // Reading the scripted user's steps.
 #include "backends/headless/Script.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Unicode.h"
@@ -34,57 +36,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// A path as written: bare to the end of the line, or "quoted" with \" \\ \n \r \t \xHH.
-bool ParsePath(const std::string& text, std::string* path) {
-  if (text.empty()) return false;
-  if (text.front() != '"') {
-    *path = text;
-    return true;
-  }
-  std::string out;
-  for (size_t i = 1; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"') {
-      if (i + 1 != text.size()) return false;
-      *path = out;
-      return true;
-    }
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (++i == text.size()) return false;
-    switch (text[i]) {
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      case '"':
-        out += '"';
-        break;
-      case 'x': {
-        if (i + 2 >= text.size()) return false;
-        int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
-        if (high < 0 || low < 0) return false;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        break;
-      }
-      default:
-        return false;
-    }
-  }
-  return false;
 }
 
 // Text a user can type: well-formed UTF-8 without control characters.
@@ -134,7 +85,7 @@ bool SplitArguments(const std::string& text, std::vector<std::string>* out) {
       while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
     }
     std::string word;
-    if (!ParsePath(text.substr(at, end - at), &word)) return false;
+    if (!Unquoted(text.substr(at, end - at), &word)) return false;
     out->push_back(word);
     at = end;
   }
@@ -142,18 +93,22 @@ bool SplitArguments(const std::string& text, std::vector<std::string>* out) {
 }
 
 // One step, its verb taken off the line already; false when it cannot be read.
-bool ParseStep(const std::string& line, const std::string& verb, ScriptStep& step) {
+bool ParseStep(const std::string& line, const std::string& verb, ScriptStep& step,
+               const std::vector<std::string>& ownVerbs) {
   std::vector<std::string> words = Words(line);
   std::string rest = AfterVerb(line, verb);
+  step.verb = verb;
   if (verb == "busy") {
     // The step after it, taken while the program is at work.
     std::vector<std::string> inner = Words(rest);
     std::string innerVerb = inner.empty() ? std::string() : inner.front();
-    if (innerVerb.empty() || innerVerb == "busy" || !ParseStep(rest, innerVerb, step)) return false;
+    if (innerVerb.empty() || innerVerb == "busy" || !ParseStep(rest, innerVerb, step, ownVerbs))
+      return false;
     step.busy = true;
     return step.kind == ScriptStep::kPress || step.kind == ScriptStep::kCommand ||
            step.kind == ScriptStep::kClose || step.kind == ScriptStep::kKey ||
-           step.kind == ScriptStep::kType || step.kind == ScriptStep::kLook;
+           step.kind == ScriptStep::kType || step.kind == ScriptStep::kLook ||
+           step.kind == ScriptStep::kOwn;
   }
   if (verb == "press" || verb == "command") {
     step.kind = verb == "press" ? ScriptStep::kPress : ScriptStep::kCommand;
@@ -172,7 +127,7 @@ bool ParseStep(const std::string& line, const std::string& verb, ScriptStep& ste
   }
   if (verb == "type") {
     step.kind = ScriptStep::kType;
-    return ParsePath(rest, &step.argument) && IsTypable(step.argument);
+    return Unquoted(rest, &step.argument) && IsTypable(step.argument);
   }
   if (verb == "alert") {
     step.kind = ScriptStep::kAlert;
@@ -180,7 +135,7 @@ bool ParseStep(const std::string& line, const std::string& verb, ScriptStep& ste
   }
   if (verb == "choose") {
     step.kind = ScriptStep::kChoose;
-    return ParsePath(rest, &step.argument);
+    return Unquoted(rest, &step.argument);
   }
   if (verb == "opener") {
     // opener real [SCRIPT [TRANSCRIPT]]: the opened program's own.
@@ -192,6 +147,10 @@ bool ParseStep(const std::string& line, const std::string& verb, ScriptStep& ste
     if (arguments.size() > 1) step.argument = arguments[1];
     if (arguments.size() > 2) step.transcript = arguments[2];
     return true;
+  }
+  if (std::find(ownVerbs.begin(), ownVerbs.end(), verb) != ownVerbs.end()) {
+    step.kind = ScriptStep::kOwn;
+    return rest.empty() || Unquoted(rest, &step.argument);
   }
   if (verb == "fail") {
     step.kind = ScriptStep::kFail;
@@ -217,7 +176,13 @@ std::string FourCharText(UInt32 code) {
   return text + "'";
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* why) {
+std::string Misfit(const ScriptStep& step, const std::string& what) {
+  return "script line " + std::to_string(step.line) + ": \"" + step.text +
+         "\" does not fit: " + what + "; change the step to fit what the transcript shows";
+}
+
+bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* why,
+                 const std::vector<std::string>& ownVerbs) {
   int number = 0;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
@@ -250,14 +215,107 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
     ScriptStep step{};
     step.line = number;
     step.text = line;
-    bool good = ParseStep(line, verb, step);
+    bool good = ParseStep(line, verb, step, ownVerbs);
     if (!good) {
+      std::string own;
+      for (const std::string& each : ownVerbs) own += ", " + each;
       *why = "script line " + std::to_string(number) + ": cannot read \"" + line +
              "\"; a step is press, command, close, menus, alert, choose, cancel, key, type, "
-             "look, fail, opener or busy (see the README)";
+             "look, fail, opener" +
+             own + " or busy (see the README)";
       return false;
     }
     steps->push_back(step);
   }
   return true;
+}
+
+bool Unquoted(const std::string& text, std::string* path) {
+  if (text.empty()) return false;
+  if (text.front() != '"') {
+    *path = text;
+    return true;
+  }
+  std::string out;
+  for (size_t i = 1; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      if (i + 1 != text.size()) return false;
+      *path = out;
+      return true;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'x': {
+        if (i + 2 >= text.size()) return false;
+        int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = host::UTF8SequenceLength(text, i);
+    if (length > 1) {
+      out.append(text, i, length);
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c >= 0x7F) {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02X", c);
+          out += hex;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  return out + "\"";
 }

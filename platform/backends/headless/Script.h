@@ -1,4 +1,6 @@
-// The scripted user's steps: one a line, '#' starts a comment.
+// The scripted user's steps: one a line, '#' starts a comment. The same
+// language drives the headless front end and the desktop's test hooks; a
+// front end may add steps of its own (ScriptStep::kOwn).
 //
 //   press 'SIG'            the front window's control with that signature is hit
 //   command 'SIG'          a menu command, as if chosen from the menu bar
@@ -17,7 +19,8 @@
 //                          documents are really opened, not only written down; the
 //                          program that opens them gets SCRIPT and TRANSCRIPT as its
 //                          own TOOLBOX_SCRIPT and TOOLBOX_TRANSCRIPT (none when unnamed)
-//   busy STEP              STEP (press, command, close, key, type or look) is taken
+//   busy STEP              STEP (press, command, close, key, type, look or a front
+//                          end's own) is taken
 //                          while the program is at work and lets the user act (an
 //                          install's progress), at the first moment it does
 #pragma once
@@ -42,7 +45,8 @@ struct ScriptStep {
     kType,
     kLook,
     kFail,
-    kOpenerReal
+    kOpenerReal,
+    kOwn  // a front end's own: `verb`, and its argument (if any) in `argument`
   };
   Kind kind;
   int line = 0;
@@ -51,6 +55,7 @@ struct ScriptStep {
   long number = 0;         // alert item; fail status
   long count = -1;         // fail
   long skip = 0;           // fail
+  std::string verb;        // as written
   std::string argument;    // choose path; typed text; fail name; opener's script
   std::string transcript;  // opener's transcript
   KeyPress key;            // key
@@ -58,6 +63,18 @@ struct ScriptStep {
 };
 
 // False with a message naming the line for a script that cannot be read.
-bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* why);
+// `ownVerbs` are the steps a front end adds to the shared ones; each takes
+// one argument or none, bare to the end of the line or quoted.
+bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* why,
+                 const std::vector<std::string>& ownVerbs = {});
+// Why a step cannot be taken: "script line N: \"…\" does not fit: what; …".
+std::string Misfit(const ScriptStep& step, const std::string& what);
 // "'ok  '" for a four-character code.
 std::string FourCharText(UInt32 code);
+// "text" with \" \\ \n \r \t escaped, and bytes that are not UTF-8 or are
+// control characters as \xHH: the form in which a transcript writes a text
+// and a script's quoted argument reads it back.
+std::string Quoted(const std::string& text);
+// The text of a quoted argument, or a bare one as it is; false when the
+// quotes are not closed or an escape is unknown.
+bool Unquoted(const std::string& text, std::string* out);

@@ -4,10 +4,6 @@
 #include <functional>
 #include <string>
 
-// "text" with \" \\ \n \r \t escaped, and bytes that are not UTF-8 or are
-// control characters as \xHH.
-std::string Quoted(const std::string& text);
-
 class Transcript {
  public:
   // Lines go to the sink; the default writes to TOOLBOX_TRANSCRIPT or standard error.

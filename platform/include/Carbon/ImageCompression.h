@@ -26,6 +26,6 @@ OSErr QTNewDataReferenceFromCFURL(CFURLRef url, UInt32 flags, Handle* outDataRef
 // Picks the importer by the file's bytes (JPEG or PNG), not by its name.
 OSErr GetGraphicsImporterForDataRef(Handle dataRef, OSType dataRefType,
                                     GraphicsImportComponent* outImporter);
-ComponentResult GraphicsImportCreateCGImage(GraphicsImportComponent importer,
-                                            CGImageRef* outImage, UInt32 flags);
+ComponentResult GraphicsImportCreateCGImage(GraphicsImportComponent importer, CGImageRef* outImage,
+                                            UInt32 flags);
 OSErr CloseComponent(ComponentInstance instance);

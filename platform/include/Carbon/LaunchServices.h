@@ -50,7 +50,10 @@ OSStatus LSGetApplicationForURL(CFURLRef inURL, LSRolesMask inRoleMask, FSRef* o
 // on spaces, the path added as one more argument, no shell), else the
 // program of the application that claims the document (as
 // LSGetApplicationForURL finds it) with the path as its argument, else
-// xdg-open; detached and not waited for. An opener that cannot be started
-// answers kLSApplicationNotFoundErr. No launched application is known, so
+// xdg-open; detached. The application's program is not waited for; an
+// opener command (TOOLBOX_OPEN, xdg-open) is, until it ends or a program of
+// this platform that it started runs. A program that cannot be started, or
+// an opener that ends with a status other than 0, answers
+// kLSApplicationNotFoundErr. No launched application is known, so
 // outLaunchedURL, when given, is set to null.
 OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL);
