@@ -125,13 +125,19 @@ const char* GameChangedPoint() {
 
 TEST_F(InterruptTest, ARecoveryThatIsItselfInterruptedIsTakenUpAgain) {
   SetUpScene();
-  Tree after = Updated(Snapshot(Game()));
+  Tree before = Snapshot(Game());
+  Tree after = Updated(before);
   ASSERT_EQ(Install({{"INSTALLER_TEST_STOP_AT", GameChangedPoint()}}).exitStatus, 128 + SIGKILL);
   // In the middle of the commit's roll-forward, or just after the exchange's.
   ASSERT_EQ(
       Install({{"INSTALLER_TEST_STOP_AT", PerFileCommit() ? "moved:3" : "recovering"}}).exitStatus,
       128 + SIGKILL);
-  EXPECT_EQ(Snapshot(Game()), after);
+  // Half changed in place, the game still shows its old version.
+  if (PerFileCommit()) {
+    EXPECT_EQ(Snapshot(Game())["Contents/Info.plist"], before["Contents/Info.plist"]);
+  } else {
+    EXPECT_EQ(Snapshot(Game()), after);
+  }
   Result next = Install();
   EXPECT_EQ(next.exitStatus, 0) << next.Text();
   EXPECT_EQ(Snapshot(Game()), after);
