@@ -25,16 +25,15 @@
 // file unlinked, each folder changed flushed; one line: microseconds, peak
 // KiB, exit status.
 // bsdtar: the same line for bsdtar extracting the payload into the game.
+#include <archive.h>
+#include <archive_entry.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <archive.h>
-#include <archive_entry.h>
-#include <sys/prctl.h>
 
 #include <cstdio>
 #include <cstdlib>

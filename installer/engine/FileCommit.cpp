@@ -92,7 +92,8 @@ class Commit {
       case CommitOp::kMove:
         if (renameat(mFresh, op.name.c_str(), folder, name.c_str()) == 0) return 0;
         // Moved by the run that was interrupted.
-        if (errno == ENOENT && fstatat(mFresh, op.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 &&
+        if (errno == ENOENT &&
+            fstatat(mFresh, op.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 &&
             fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
           return 0;
         }
@@ -147,8 +148,7 @@ bool VerifyNewFiles(int fresh, const Package& package, InstallResult* result) {
     struct stat status;
     bool matches = fstatat(fresh, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (matches && entry.type == EntryType::kFile) {
-      matches = S_ISREG(status.st_mode) &&
-                (status.st_mode & 07777) == InstalledMode(entry.mode) &&
+      matches = S_ISREG(status.st_mode) && (status.st_mode & 07777) == InstalledMode(entry.mode) &&
                 static_cast<uint64_t>(status.st_size) == entry.size && status.st_nlink == 1;
     } else if (matches) {
       char target[4097];

@@ -106,8 +106,8 @@ class Writer {
     std::string name;
     int parent = mParents.For(entry, index, &name);
     if (parent < 0) return Fail(entry, errno);
-    int fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+    int fd =
+        openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Fail(entry, errno);
     if (mObserver != nullptr) mObserver->Progress(mDone, mTotal, entry.path);
     int error = 0;
@@ -158,8 +158,7 @@ class Writer {
 
 }  // namespace
 
-bool ExtractPayload(const Package& package, const PayloadTarget& target,
-                    InstallObserver* observer, InstallResult* result,
-                    std::vector<std::string>* written, WriteHook hook) {
+bool ExtractPayload(const Package& package, const PayloadTarget& target, InstallObserver* observer,
+                    InstallResult* result, std::vector<std::string>* written, WriteHook hook) {
   return Writer(package, target, observer, result, written, hook).Run();
 }

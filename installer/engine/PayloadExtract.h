@@ -28,6 +28,6 @@ struct PayloadTarget {
 };
 
 // `written` receives the path, beneath the root, of each file written.
-bool ExtractPayload(const Package& package, const PayloadTarget& target,
-                    InstallObserver* observer, InstallResult* result,
-                    std::vector<std::string>* written, WriteHook hook = nullptr);
+bool ExtractPayload(const Package& package, const PayloadTarget& target, InstallObserver* observer,
+                    InstallResult* result, std::vector<std::string>* written,
+                    WriteHook hook = nullptr);

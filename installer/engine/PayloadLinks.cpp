@@ -137,7 +137,7 @@ class UpdatedGame {
     struct stat status;
     Kind kind = Kind::kAbsent;
     if (fstat(fd, &status) == 0) {
-      kind = S_ISDIR(status.st_mode) ? Kind::kFolder
+      kind = S_ISDIR(status.st_mode)   ? Kind::kFolder
              : S_ISLNK(status.st_mode) ? Kind::kLink
                                        : Kind::kOther;
     }

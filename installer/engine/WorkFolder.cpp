@@ -79,8 +79,8 @@ void LeaveForReceipt(int work) {
 bool RemovalUnderWay(int folder, const Destination& destination) {
   int work = OpenWork(folder, destination);
   Journal journal;
-  bool removing = work >= 0 && ReadJournal(work, &journal) &&
-                  journal.state == Journal::State::kRemoving;
+  bool removing =
+      work >= 0 && ReadJournal(work, &journal) && journal.state == Journal::State::kRemoving;
   if (work >= 0) close(work);
   return removing;
 }

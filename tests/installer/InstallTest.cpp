@@ -208,8 +208,8 @@ TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
        {{"LD_PRELOAD", WRITE_FAULTS_LIBRARY},
         // Applied file by file, the update's files are written as their
         // places in the bill of materials.
-        {"WRITE_FAULTS_NAME", PerFileCommit() ? BillIndex("Contents/Resources/GameData/world.dat")
-                                              : "world.dat"},
+        {"WRITE_FAULTS_NAME",
+         PerFileCommit() ? BillIndex("Contents/Resources/GameData/world.dat") : "world.dat"},
         // The preloaded library comes before the sanitizers' runtime.
         {"ASAN_OPTIONS", sanitizer + (sanitizer.empty() ? "" : ":") + "verify_asan_link_order=0"}},
        "$GAME/Contents/Resources/GameData/world.dat could not be read or written: the disk "

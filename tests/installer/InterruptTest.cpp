@@ -8,12 +8,12 @@ namespace {
 
 // What is left when the install is killed at a point.
 enum class Outcome {
-  kOld,       // the game was not changed: the next run installs the update
-  kBegun,     // the per-file commit had begun: the game still shows its old
-              // version, and the next run finishes the commit
-  kNew,       // the game was new: the next run finishes
-  kDone,      // the install was done: only the removal of its old copy was killed,
-              // which the next run finishes
+  kOld,    // the game was not changed: the next run installs the update
+  kBegun,  // the per-file commit had begun: the game still shows its old
+           // version, and the next run finishes the commit
+  kNew,    // the game was new: the next run finishes
+  kDone,   // the install was done: only the removal of its old copy was killed,
+           // which the next run finishes
 };
 
 enum class Method { kBoth, kExchange, kFiles };
@@ -75,9 +75,10 @@ TEST_P(InterruptTest, LeavesAWholeGameAndTheNextRunFinishes) {
     EXPECT_NE(next.err.find(" is already at version 1.0.6."), std::string::npos) << next.Text();
   } else {
     EXPECT_EQ(next.exitStatus, 0) << next.Text();
-    EXPECT_NE(next.out.find(stop.outcome == Outcome::kOld ? "The update was installed: "
-                                                          : "An interrupted install was finished: "),
-              std::string::npos)
+    EXPECT_NE(
+        next.out.find(stop.outcome == Outcome::kOld ? "The update was installed: "
+                                                    : "An interrupted install was finished: "),
+        std::string::npos)
         << next.out;
   }
   EXPECT_EQ(Snapshot(Game()), after) << Describe(Snapshot(Game()));
@@ -232,7 +233,8 @@ TEST_F(InterruptTest, KilledInTheMiddleOfALargeFile) {
   EXPECT_NE(killed.out.find("Level07.dat\n"), std::string::npos) << killed.out;
   EXPECT_EQ(Snapshot(Game()), before);
   const std::string level = "Contents/Resources/GameData/Levels/Level07.dat";
-  ASSERT_TRUE(fs::exists(WorkFolder() / (PerFileCommit() ? "new/" + BillIndex(level) : "tree/" + level)));
+  ASSERT_TRUE(
+      fs::exists(WorkFolder() / (PerFileCommit() ? "new/" + BillIndex(level) : "tree/" + level)));
 
   Result next = Install();
   EXPECT_EQ(next.exitStatus, 0) << next.Text();
