@@ -25,6 +25,7 @@
 #include "PackageSigning.h"
 #include "PayloadWriter.h"
 #include "TrustedKeys.h"
+#include "support/Orphans.h"
 #include "support/Updater.h"
 
 namespace installer {
@@ -115,14 +116,29 @@ struct Result {
   std::string Text() const { return "status " + std::to_string(exitStatus) + "\n" + out + err; }
 };
 
+// Whether this run of the tests has every update applied file by file (the
+// per-file commit), which the fixtures' small games would otherwise never get.
+inline bool PerFileCommit() {
+  const char* limit = getenv("INSTALLER_TEST_EXCHANGE_LIMIT");
+  return limit != nullptr && std::string(limit) == "0";
+}
+
+// Waits for what the installer left running once it had said it was done:
+// the removal of the old copy.
+inline void WaitForRemovals() {
+  support::WaitForOrphans(kProgram);
+  support::WaitForOrphans(kShippedProgram);
+}
+
 // Runs the program with the arguments and the environment, its output
-// and errors kept in the scratch folder.
+// and errors kept in the scratch folder; then waits for what it left running.
 inline Result RunProgram(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
                          const fs::path& scratch) {
   Result result;
   result.exitStatus =
       support::SpawnProgram(arguments, environment, scratch / "run.err", scratch / "run.out");
+  WaitForRemovals();
   result.out = support::ReadFile(scratch / "run.out");
   result.err = support::ReadFile(scratch / "run.err");
   return result;
@@ -257,7 +273,9 @@ class InstallerTest : public ::testing::Test {
       : mApps(mScratch / "Applications/Velmara"),
         mHandOff(mScratch / "handoff"),
         mData(mScratch / "data"),
-        mPackage(mScratch / "Update.pkg") {}
+        mPackage(mScratch / "Update.pkg") {
+    support::AdoptOrphans();
+  }
 
   fs::path Game() const { return mApps / "Velmara.app"; }
   fs::path WorkFolder() const { return mApps / ".Velmara.app.installing"; }
@@ -335,6 +353,19 @@ class InstallerTest : public ::testing::Test {
     ASSERT_TRUE(SignPackage(mPackage.string(), key, &why)) << why;
   }
 
+  // The place of `path` in the package's bill of materials, as a name.
+  std::string BillIndex(const std::string& path) const {
+    std::vector<std::string> lines =
+        support::Lines(support::ReadFile(mPackage / "Contents/Archive.bom"));
+    for (size_t line = 1; line < lines.size(); ++line) {
+      size_t space = lines[line].rfind(' ');
+      if (space != std::string::npos && lines[line].substr(space + 1) == path) {
+        return std::to_string(line - 1);
+      }
+    }
+    return "?";
+  }
+
   // The five hand-off files, as the updater writes them for the game.
   void WriteHandOff(const fs::path& game) {
     fs::create_directories(mHandOff);
@@ -396,6 +427,7 @@ class InstallerTest : public ::testing::Test {
     support::Run run;
     run.exitStatus =
         support::SpawnProgram({kProgram, mPackage.string()}, environment, mScratch / "window.err");
+    WaitForRemovals();
     run.lines = support::Lines(support::ReadFile(transcript));
     run.stderrText = support::ReadFile(mScratch / "window.err");
     return run;
