@@ -74,6 +74,16 @@ int WriteFileAtomically(int dir, const std::string& name, const std::string& byt
   return error;
 }
 
+int Openat2(int dir, const char* path, const open_how& how) {
+  constexpr int kLooks = 64;
+  long fd = -1;
+  for (int look = 0; look < kLooks; ++look) {
+    fd = syscall(SYS_openat2, dir, path, &how, sizeof how);
+    if (fd >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+  }
+  return static_cast<int>(fd);
+}
+
 int OpenBeneath(int root, const std::string& path, int flags) {
   static bool haveOpenat2 = true;
   const char* name = path.empty() ? "." : path.c_str();
@@ -81,8 +91,8 @@ int OpenBeneath(int root, const std::string& path, int flags) {
     struct open_how how = {};
     how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long fd = syscall(SYS_openat2, root, name, &how, sizeof how);
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+    int fd = Openat2(root, name, how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
     haveOpenat2 = false;
   }
   // Without openat2: one folder at a time, none of them a link. The names

@@ -22,6 +22,14 @@ int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::stri
 // Answers 0 or an errno value.
 int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode);
 
+struct open_how;
+// openat2(2), `how` as it takes it. Where a ".." of the name was resolved
+// while something was renamed elsewhere on the system, the kernel cannot
+// tell whether the name left the folder and answers EAGAIN, asking its
+// caller to look again: so it does, a bounded number of times. -1 with
+// errno set (ENOSYS where the kernel has no openat2).
+int Openat2(int dir, const char* path, const open_how& how);
+
 // Opens `path` beneath the folder open at `root` ("" for the folder
 // itself), never above it and never through a symbolic link, the last
 // component included; `flags` as openat's. -1 with errno set (ELOOP for a

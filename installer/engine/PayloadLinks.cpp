@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,9 +45,9 @@ int Resolve(int staging, const std::string& path, const std::string& target) {
     struct open_how how = {};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    long fd = syscall(SYS_openat2, staging, path.c_str(), &how, sizeof how);
+    int fd = Openat2(staging, path.c_str(), how);
     if (fd >= 0) {
-      close(static_cast<int>(fd));
+      close(fd);
       return 0;
     }
     if (errno != ENOSYS && errno != EPERM) return errno;
