@@ -126,4 +126,5 @@ target_compile_definitions(test_machinery PRIVATE
 add_dependencies(test_machinery machinery_cases)
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${test_machinery_TESTS_INCLUDE})
 # The installer's window, driven in process by its tests.
-target_link_libraries(test_installer PRIVATE installer_window)
+# The window library comes before the engine it calls.
+target_link_libraries(test_installer PRIVATE installer_window installer_engine)
