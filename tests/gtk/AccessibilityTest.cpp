@@ -147,16 +147,7 @@ class Accessibility : public ::testing::TestWithParam<Case> {
       return {};
     }
     // The hooks write "hold" once the window is painted and let go of it.
-    std::vector<std::string> shown;
-    for (int i = 0; i < 6000; ++i) {
-      shown = Lines(ReadFile(mScratch / "shown"));
-      if (std::find(shown.begin(), shown.end(), "hold") != shown.end()) break;
-      if (std::find_if(shown.begin(), shown.end(), [](const std::string& line) {
-            return line.rfind("error: ", 0) == 0;
-          }) != shown.end())
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitForHooks(mScratch / "shown", "hold");
     Command walker{kPython,
                    {kWalker, std::to_string(program.Pid())},
                    Environment(),

@@ -9,9 +9,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Updater.h"
@@ -166,6 +168,22 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   result.lines = Lines(ReadFile(out));
   result.stderrText = ReadFile(errors);
   return result;
+}
+
+// Waits until the test hooks, writing into `shown`, have written `line`:
+// true once they have; false once they gave up instead (a line "error: …")
+// or nothing came within the patience.
+inline bool WaitForHooks(const fs::path& shown, const std::string& line,
+                         std::chrono::seconds patience = std::chrono::seconds(30)) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& each : Lines(ReadFile(shown))) {
+      if (each == line) return true;
+      if (each.rfind("error: ", 0) == 0) return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 // The hand-off in /tmp/KestrelInstaller as the updater writes it for `game`,
