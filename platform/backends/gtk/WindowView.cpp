@@ -11,7 +11,7 @@
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
 #include "backends/gtk/StaticText.h"
-#include "imaging/CGImageObject.h"
+#include "imaging/ImagePixels.h"
 #include "toolbox/AccessibleNames.h"
 #include "toolbox/Input.h"
 
