@@ -15,7 +15,6 @@
 #include "gtk/DesktopRun.h"
 #include "support/GameBundle.h"
 #include "support/Launcher.h"
-#include "support/RunningGame.h"
 
 namespace gtk_test {
 namespace {
@@ -147,10 +146,7 @@ class Accessibility : public ::testing::TestWithParam<Case> {
     if (test.program == Program::kInstaller) {
       fs::path game = mScratch / "Applications/Velmara/Velmara.app";
       HandOffDemoGame(game);
-      if (test.gameRunning) {
-        WriteFile(game / "Contents/MacOS/Velmara", "#!/bin/sh\nread line\n");
-        mGame = std::make_unique<support::RunningGame>(game);
-      }
+      if (test.gameRunning) mGame = RunTheGame(game);
       command.program = INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer";
       command.arguments = {std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg"};
     }

@@ -12,10 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/RunningGame.h"
 #include "support/Updater.h"
 
 namespace gtk_test {
@@ -201,6 +203,15 @@ inline void HandOffDemoGame(const fs::path& game) {
   WriteFile(handOff / "_AppParent.txt", game.parent_path().parent_path().string() + "/\n");
   WriteFile(handOff / "_AppInPackage.txt", "Velmara.app\n");
   WriteFile(handOff / "_GameDataName.txt", "GameData\n");
+}
+
+// The game `game` running until the test quits it, with a program of its
+// own that starts nothing while it runs (the demo's starts a sleep each
+// second, for a moment a copy of the game), so that nothing like the game
+// runs once it has quit.
+inline std::unique_ptr<support::RunningGame> RunTheGame(const fs::path& game) {
+  WriteFile(game / "Contents/MacOS/Velmara", "#!/bin/sh\nread line\n");
+  return std::make_unique<support::RunningGame>(game);
 }
 
 // A test of the desktop front end: an Xvfb of its own, and a scratch folder

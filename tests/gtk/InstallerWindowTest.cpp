@@ -11,7 +11,6 @@
 #include "gtk/DesktopRun.h"
 #include "support/Launcher.h"
 #include "support/ReadOnlyFolder.h"
-#include "support/RunningGame.h"
 
 namespace gtk_test {
 namespace {
@@ -217,10 +216,7 @@ TEST_P(CheckAgain, FindsTheProblemMendedAndInstalls) {
   std::unique_ptr<support::ReadOnlyFolder> readOnly;
   std::string refusal;
   if (GetParam().mend == Mend::kQuitTheGame) {
-    // A program that starts nothing while it runs, so that nothing like the
-    // game runs once it has quit.
-    WriteFile(mGame / "Contents/MacOS/Velmara", "#!/bin/sh\nread line\n");
-    game = std::make_unique<support::RunningGame>(mGame);
+    game = RunTheGame(mGame);
     refusal = "The game is running.\\nQuit the game, then press Check Again.";
   } else {
     readOnly = std::make_unique<support::ReadOnlyFolder>(folder);
