@@ -7,7 +7,7 @@
 #
 # Set before this is included: PROGRAM, LAUNCHER, WORKING_DIRECTORY,
 # TESTS_FILE (the cases, listed again whenever the program is newer),
-# SKIP_STATUS, ENVIRONMENT and LABELS.
+# SKIP_STATUS, ENVIRONMENT, LABELS and PREFIX (before each test's name).
 if(NOT EXISTS "${PROGRAM}")
   get_filename_component(name "${PROGRAM}" NAME)
   add_test("${name}_NOT_BUILT" "${name}_NOT_BUILT")
@@ -36,11 +36,11 @@ if(NOT EXISTS "${TESTS_FILE}" OR
     if(line MATCHES "^ +([A-Za-z0-9_/]+)$")
       set(name "${suite}.${CMAKE_MATCH_1}")
       string(APPEND script
-             "add_test([==[${name}]==] [==[${LAUNCHER}]==] [==[${PROGRAM}]==] "
+             "add_test([==[${PREFIX}${name}]==] [==[${LAUNCHER}]==] [==[${PROGRAM}]==] "
              "[==[--gtest_filter=${name}]==] --gtest_also_run_disabled_tests)\n")
-      string(APPEND names " [==[${name}]==]")
+      string(APPEND names " [==[${PREFIX}${name}]==]")
       if(name MATCHES "(^|[./])DISABLED_")
-        string(APPEND disabled " [==[${name}]==]")
+        string(APPEND disabled " [==[${PREFIX}${name}]==]")
       endif()
     elseif(line MATCHES "^([A-Za-z0-9_/]+)\\.$")
       set(suite "${CMAKE_MATCH_1}")

@@ -57,15 +57,24 @@ function(update_test_program target labels)
   target_link_libraries(${target} PRIVATE updater_inprocess installer_engine toolbox_testing
                                           test_support GTest::gmock)
   add_dependencies(${target} update_bundle installer_bundle demo write_faults unfit_module)
-  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  update_test_cases(${target} "${labels}" "" "TOOLBOX_BACKEND=headless")
+  set(${target}_TESTS_INCLUDE ${${target}_TESTS_INCLUDE} PARENT_SCOPE)
+endfunction()
+
+# The file that lists the cases of the test program `target` as tests, each
+# named `prefix` and the case, labelled `labels`, with `environment` (a
+# list); its name in `<target>_TESTS_INCLUDE`, or `<target>_<prefix>...`.
+function(update_test_cases target labels prefix environment)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${prefix}include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "set(PROGRAM [==[$<TARGET_FILE:${target}>]==])
 set(LAUNCHER [==[${CMAKE_SOURCE_DIR}/tests/support/launcher]==])
 set(WORKING_DIRECTORY [==[${CMAKE_BINARY_DIR}]==])
-set(TESTS_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake]==])
+set(TESTS_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_${prefix}tests.cmake]==])
 set(SKIP_STATUS ${UPDATE_TEST_SKIP_STATUS})
-set(ENVIRONMENT [==[TOOLBOX_BACKEND=headless]==])
+set(ENVIRONMENT [==[${environment}]==])
 set(LABELS [==[${labels}]==])
+set(PREFIX [==[${prefix}]==])
 include([==[${CMAKE_SOURCE_DIR}/cmake/TestDiscovery.cmake]==])
 ")
   set(${target}_TESTS_INCLUDE ${include_file} PARENT_SCOPE)
@@ -98,6 +107,13 @@ foreach(area_dir ${TEST_AREAS})
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${test_${area}_TESTS_INCLUDE})
 endforeach()
 
+# The installer's tests again, named PerFile.…, with every update applied
+# file by file (the per-file commit), which their small games would otherwise
+# never get.
+update_test_cases(test_installer "e2e;installer" "PerFile."
+                  "TOOLBOX_BACKEND=headless;INSTALLER_TEST_EXCHANGE_LIMIT=0")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${test_installer_TESTS_INCLUDE})
+
 # The suite's own machinery, tested end to end: ctest runs a program of
 # cases that skip, pass and fail on purpose, registered as every test
 # program is but left out of the suite, and its verdicts are checked.
@@ -109,5 +125,6 @@ target_compile_definitions(test_machinery PRIVATE
   CTEST_PROGRAM="${CMAKE_CTEST_COMMAND}")
 add_dependencies(test_machinery machinery_cases)
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${test_machinery_TESTS_INCLUDE})
-# The installer's window, driven in process by its tests.
-target_link_libraries(test_installer PRIVATE installer_window)
+# The installer's window, driven in process by its tests; the engine again
+# after it, for what only the window calls.
+target_link_libraries(test_installer PRIVATE installer_window installer_engine)

@@ -80,9 +80,13 @@ int InstallFromCommandLine(const char* package, bool allowUntrusted) {
   signal(SIGPIPE, SIG_IGN);
 
   CommandLineProgress progress;
-  InstallResult result = RunInstall(package, &progress, PackageTrust::Installer(allowUntrusted));
+  OldCopy old;
+  InstallResult result =
+      RunInstall(package, &progress, PackageTrust::Installer(allowUntrusted), &old);
   PrintResult(result);
   if (result.Succeeded() && progress.Untrusted()) PrintText(stderr, "Untrusted.Installed");
+  // After the last line: the old copy goes without holding the shell up.
+  old.RemoveInBackground();
   return result.Succeeded() ? kExitInstalled : kExitFailed;
 }
 

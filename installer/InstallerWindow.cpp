@@ -299,10 +299,13 @@ void InstallerWindow::Install() {
   mCancelRequested = false;
   InstallProgress progress(PaneControl(kInstallation, 'istp'), bar,
                            PaneControl(kInstallation, 'file'), cancel, &mCancelRequested);
-  InstallResult result = RunInstall(mPackagePath, &progress);
+  OldCopy old;
+  InstallResult result = RunInstall(mPackagePath, &progress, PackageTrust::Installer(), &old);
   mInstalling = false;
 
   if (result.Succeeded()) *mInstalled = true;
+  // The old copy goes while the summary is shown.
+  old.RemoveInBackground();
   ShowResult(result);
   if (mQuitRequested) QuitApplicationEventLoop();
 }

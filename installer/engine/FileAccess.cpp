@@ -2,8 +2,10 @@
 #include "FileAccess.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,6 +72,71 @@ int WriteFileAtomically(int dir, const std::string& name, const std::string& byt
   if (error == 0 && renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) error = errno;
   if (error != 0) unlinkat(dir, temporary.c_str(), 0);
   return error;
+}
+
+int Openat2(int dir, const char* path, const open_how& how) {
+  constexpr int kLooks = 64;
+  long fd = -1;
+  for (int look = 0; look < kLooks; ++look) {
+    fd = syscall(SYS_openat2, dir, path, &how, sizeof how);
+    if (fd >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+  }
+  return static_cast<int>(fd);
+}
+
+int OpenBeneath(int root, const std::string& path, int flags) {
+  static bool haveOpenat2 = true;
+  const char* name = path.empty() ? "." : path.c_str();
+  if (haveOpenat2) {
+    struct open_how how = {};
+    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    int fd = Openat2(root, name, how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+    haveOpenat2 = false;
+  }
+  // Without openat2: one folder at a time, none of them a link. The names
+  // are the bill's or the journal's, checked: no "..", no "/" at either end.
+  int folder = dup(root);
+  size_t start = 0;
+  for (size_t slash; folder >= 0 && (slash = path.find('/', start)) != std::string::npos;
+       start = slash + 1) {
+    std::string part = path.substr(start, slash - start);
+    int next = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    close(folder);
+    folder = next;
+    errno = error;
+  }
+  if (folder < 0) return -1;
+  std::string last = path.empty() ? "." : path.substr(start);
+  int fd = openat(folder, last.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+  int error = errno;
+  close(folder);
+  errno = error;
+  return fd;
+}
+
+int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* failed) {
+  for (const std::string& path : paths) {
+    int fd = OpenBeneath(root, path, O_RDONLY | O_NONBLOCK);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && fsync(fd) != 0) error = errno;
+    if (fd >= 0) close(fd);
+    if (error != 0) {
+      *failed = path;
+      return error;
+    }
+  }
+  return 0;
+}
+
+int ChangePlaceMode(int fd, mode_t mode) {
+  if (fchmod(fd, mode) == 0) return 0;
+  if (errno != EBADF) return errno;
+  // A descriptor of a place takes no fchmod; its /proc name leads to it.
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return chmod(self.c_str(), mode) == 0 ? 0 : errno;
 }
 
 std::string OwnerName(uid_t uid) {

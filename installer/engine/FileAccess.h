@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Reads the regular file `name` in the folder `dir` (or AT_FDCWD) into
 // bytes, opened non-blocking without following a link; refused when it is
@@ -20,6 +21,30 @@ int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::stri
 // after flushing them to disk: the file is either whole or not there.
 // Answers 0 or an errno value.
 int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode);
+
+struct open_how;
+// openat2(2), `how` as it takes it. Where a ".." of the name was resolved
+// while something was renamed elsewhere on the system, the kernel cannot
+// tell whether the name left the folder and answers EAGAIN, asking its
+// caller to look again: so it does, a bounded number of times. -1 with
+// errno set (ENOSYS where the kernel has no openat2).
+int Openat2(int dir, const char* path, const open_how& how);
+
+// Opens `path` beneath the folder open at `root` ("" for the folder
+// itself), never above it and never through a symbolic link, the last
+// component included; `flags` as openat's. -1 with errno set (ELOOP for a
+// link on the way, EXDEV for a way out).
+int OpenBeneath(int root, const std::string& path, int flags);
+
+// Flushes to the disk the file or folder at each of `paths` beneath `root`:
+// a file's data and size (each file's writing was started as it was
+// written, so the disk takes them side by side), a folder's entries.
+// Answers 0 or an errno value, `failed` naming the path.
+int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* failed);
+
+// Gives the file or folder open at `fd` (a place, O_PATH, will do) the
+// mode; 0 or an errno value.
+int ChangePlaceMode(int fd, mode_t mode);
 
 // The user name of a user ID, or the number when it has none.
 std::string OwnerName(uid_t uid);

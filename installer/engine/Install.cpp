@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -18,7 +19,9 @@
 #include "DestinationCheck.h"
 #include "DestinationFolder.h"
 #include "FileAccess.h"
+#include "FileCommit.h"
 #include "HandOff.h"
+#include "Journal.h"
 #include "Package.h"
 #include "PayloadExtract.h"
 #include "PayloadLinks.h"
@@ -51,14 +54,15 @@ class WatchingObserver : public InstallObserver {
 // did not hand over is removed when it goes.
 class InstallRun {
  public:
-  InstallRun(const std::string& packagePath, InstallObserver* observer, const PackageTrust& trust)
-      : mPackagePath(packagePath), mObserver(observer), mTrust(trust) {}
+  InstallRun(const std::string& packagePath, InstallObserver* observer, const PackageTrust& trust,
+             OldCopy* left)
+      : mPackagePath(packagePath), mObserver(observer), mTrust(trust), mLeft(left) {}
   ~InstallRun() {
-    if (mWorkMade && !mExchanged) {
+    if (mWorkMade && !mCommitted) {
       RemoveWorkFolder(mFolders.folder, mDestination);
       if (!mReceipt.empty()) DiscardReceipt(mReceipt);
     }
-    for (int fd : {mStaging, mWork}) {
+    for (int fd : {mStaging, mFresh, mWork}) {
       if (fd >= 0) close(fd);
     }
   }
@@ -78,7 +82,7 @@ class InstallRun {
     }
     ok = ok && Step(InstallStep::kCheckDestination) &&
          CheckDestination(mPackage, mDestination, mFolders, &mResult);
-    ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && ProbeExchange() && MakeStaging();
+    ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && Prepare();
     ok = ok && Step(InstallStep::kWrite) && Write();
     ok = ok && Step(InstallStep::kVerify) && Verify() && Receipt();
     ok = ok && Step(InstallStep::kReplace) && Replace();
@@ -111,18 +115,24 @@ class InstallRun {
   bool OpenFolder() {
     if (!OpenDestination(&mDestination, &mFolders, &mResult)) return false;
     // One install at a time in a folder: a second one would meet the
-    // first's work folder half made.
-    if (flock(mFolders.folder, LOCK_EX | LOCK_NB) != 0) {
-      mResult.status = InstallStatus::kDestinationBusy;
-      mResult.subject = mDestination.path;
-      return false;
+    // first's work folder half made. One that is done but for removing its
+    // old copy is waited for.
+    if (flock(mFolders.folder, LOCK_EX | LOCK_NB) == 0) return true;
+    bool wait = errno == EWOULDBLOCK && RemovalUnderWay(mFolders.folder, mDestination);
+    if (wait) TestStopPoint("waiting");
+    while (wait && flock(mFolders.folder, LOCK_EX) != 0) {
+      wait = errno == EINTR && !Cancelled();
     }
-    return true;
+    if (wait) return true;
+    if (mResult.status == InstallStatus::kCancelled) return false;
+    mResult.status = InstallStatus::kDestinationBusy;
+    mResult.subject = mDestination.path;
+    return false;
   }
 
   bool Recover() {
     mReceipt = ReceiptPath(mPackage.identifier, mDestination.path);
-    return RecoverInterrupted(mFolders.folder, mDestination, mReceipt, &mRecovery, &mResult);
+    return RecoverInterrupted(mFolders, mDestination, mReceipt, &mRecovery, &mResult, mLeft);
   }
 
   bool MakeWorkFolder() {
@@ -135,6 +145,33 @@ class InstallRun {
     TestStopPoint("work-folder-made");
     return true;
   }
+
+  // A small game is copied whole beside itself and exchanged with the copy;
+  // a larger one is changed file by file.
+  bool Prepare() {
+    size_t limit = static_cast<size_t>(TestExchangeLimit(kExchangeLimit));
+    if (CountEntries(mFolders.game, limit) <= limit) return ProbeExchange() && MakeStaging();
+    mJournal.method = Journal::Method::kFiles;
+    for (const char* name : {kNewName, kOldName}) {
+      if (mkdirat(mWork, name, 0700) != 0) {
+        return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+      }
+    }
+    mFresh = openat(mWork, kNewName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (mFresh < 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    return WriteJournalNow();
+  }
+
+  bool WriteJournalNow() {
+    mJournal.receipt = mReceipt;
+    if (int error = WriteJournal(mWork, mJournal)) {
+      return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
+    }
+    TestStopPoint("journal-written");
+    return true;
+  }
+
+  bool Exchanging() const { return mJournal.method == Journal::Method::kExchange; }
 
   // The exchange is tried on two empty folders first: a file system that
   // cannot do it is found out before anything is written.
@@ -165,23 +202,23 @@ class InstallRun {
     if (mStaging < 0 || fstat(mStaging, &status) != 0) {
       return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
     }
-    Journal journal{status.st_dev, status.st_ino};
-    if (int error = WriteJournal(mWork, journal)) {
-      return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
-    }
-    TestStopPoint("journal-written");
-    return true;
+    mJournal.device = status.st_dev;
+    mJournal.inode = status.st_ino;
+    return WriteJournalNow();
   }
 
-  // The payload is written while the unchanged files are linked in beside
-  // it, on a second thread; each stops when the other fails.
+  // The payload is written while the game is walked on a second thread: its
+  // unchanged files linked into the staging copy, or (for the per-file
+  // commit) only checked. Each stops when the other fails.
   bool Write() {
     int game = mFolders.game;
     std::atomic<bool> stopLinking(false), linkFailed(false);
     InstallResult linking = mResult;
     bool linked = false;
     auto link = [&] {
-      linked = LinkUnchanged(game, mStaging, mPackage, &stopLinking, &mModes, &linking);
+      linked = Exchanging()
+                   ? LinkUnchanged(game, mStaging, mPackage, &stopLinking, &mModes, &linking)
+                   : CheckUnchanged(game, mPackage, &stopLinking, &linking);
       if (linked) TestStopPoint("linked");
       linkFailed = !linked;
     };
@@ -192,7 +229,8 @@ class InstallRun {
       link();  // no thread to be had: one after the other
     }
     WatchingObserver watching(mObserver, &linkFailed);
-    bool written = ExtractPayload(mPackage, mStaging, &watching, &mResult, TestStopPoint);
+    PayloadTarget target{Exchanging() ? mStaging : mFresh, !Exchanging()};
+    bool written = ExtractPayload(mPackage, target, &watching, &mResult, &mWritten, TestStopPoint);
     stopLinking = !written;
     if (worker.joinable()) worker.join();
     if (!linked && linking.status != InstallStatus::kCancelled) {
@@ -210,9 +248,17 @@ class InstallRun {
     return true;
   }
 
-  // Every entry of the bill is in the staging copy as the bill says; the
-  // files' digests were checked as they were written.
+  // Every entry of the bill is in the staging copy (or the work folder) as
+  // the bill says; the files' digests were checked as they were written.
   bool Verify() {
+    if (!Exchanging()) {
+      if (!VerifyNewFiles(mFresh, mPackage, &mResult) ||
+          !CheckLinksStayInsideGame(mFolders.game, mPackage, &mResult)) {
+        return false;
+      }
+      TestStopPoint("verified");
+      return true;
+    }
     if (!FixFolderModes(mStaging, mModes, &mResult) ||
         !CheckLinksStayInside(mStaging, mPackage, &mResult)) {
       return false;
@@ -261,21 +307,50 @@ class InstallRun {
   bool Replace() {
     // The last moment to stop: the game must still be closed and still be
     // the one checked, and what is written must be on the disk before it
-    // becomes the game.
+    // becomes the game: the files written, and the folders that name them.
     if (Cancelled() || !CheckNotRunning(mPackage, &mResult) || !StillTheGame() ||
         !FollowReceipt()) {
       return false;
     }
-    if (syncfs(mStaging) != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, errno);
+    std::vector<std::string> folders;
+    for (const FolderMode& mode : mModes) folders.push_back(mode.path);
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    int root = Exchanging() ? mStaging : mFresh;
+    std::string failed;
+    int error = FlushBeneath(root, mWritten, &failed);
+    if (error == 0) error = FlushBeneath(root, Exchanging() ? folders : kItself, &failed);
+    if (error != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
     TestStopPoint("synced");
+    return Exchanging() ? Exchange() : Commit();
+  }
+
+  bool Exchange() {
     if (renameat2(mFolders.folder, mDestination.name.c_str(), mWork, kStagingName,
                   RENAME_EXCHANGE) != 0) {
       return Fail(InstallStatus::kWriteFailed, mDestination.path, errno);
     }
-    mExchanged = true;
+    mCommitted = true;
     fsync(mFolders.folder);
     fsync(mWork);
     TestStopPoint("exchanged");
+    return true;
+  }
+
+  // From the commit's record on, the game may change, and a later run that
+  // finds the record finishes the commit.
+  bool Commit() {
+    mJournal.state = Journal::State::kCommitted;
+    mJournal.ops = PlanCommit(mFolders.game, mPackage);
+    if (!WriteJournalNow()) return false;
+    mCommitted = true;
+    TestStopPoint("committed");
+    std::string failed;
+    if (int error = ApplyCommit(mFolders.game, mWork, mJournal.ops, &failed)) {
+      return Fail(InstallStatus::kWriteFailed, mDestination.path + "/" + PercentEncode(failed),
+                  error);
+    }
+    TestStopPoint("applied");
     return true;
   }
 
@@ -299,7 +374,7 @@ class InstallRun {
     if (mDestination.path == before) return true;
     DiscardReceipt(mReceipt);
     mReceipt = ReceiptPath(mPackage.identifier, mDestination.path);
-    return Receipt();
+    return Receipt() && (!Exchanging() || WriteJournalNow());
   }
 
   // The game is new from here on: what goes wrong now is noted, left for the
@@ -310,43 +385,54 @@ class InstallRun {
       // The old copy goes, the journal stays: the next run puts the receipt
       // in place.
       AddNote(&mResult, ReceiptNotWritten(mReceipt, error));
-      RemoveTree(mWork, kStagingName);
+      LeaveForReceipt(mWork);
       TestStopPoint("finished");
       return;
     }
     TestStopPoint("receipt-written");
-    std::string left = RemoveWorkFolder(mFolders.folder, mDestination);
-    if (!left.empty()) AddNote(&mResult, left);
+    // Done: the old copy goes after, unless there is nobody to leave it to.
+    OldCopy now;
+    OldCopy* old = mLeft != nullptr ? mLeft : &now;
+    old->Take(mFolders.folder, mDestination);
+    if (mLeft == nullptr) {
+      std::string left = now.RemoveNow();
+      if (!left.empty()) AddNote(&mResult, left);
+    }
     TestStopPoint("finished");
   }
 
   std::string mPackagePath;
   InstallObserver* mObserver;
   PackageTrust mTrust;
+  OldCopy* mLeft;
   InstallResult mResult;
   Package mPackage;
   Destination mDestination;
   Recovery mRecovery = Recovery::kNothingLeft;
   std::vector<FolderMode> mModes;
+  std::vector<std::string> mWritten;  // the files written, beneath the staging copy or new/
   std::string mReceipt;
+  Journal mJournal;
   DestinationFolders mFolders;
   int mWork = -1;
   int mStaging = -1;
+  int mFresh = -1;  // new/, for the per-file commit
   bool mWorkMade = false;
-  bool mExchanged = false;
+  bool mCommitted = false;  // the game may have changed
+  inline static const std::vector<std::string> kItself = {""};
 };
 
 }  // namespace
 
 InstallResult RunInstall(const std::string& packagePath, InstallObserver* observer,
-                         const PackageTrust& trust) {
+                         const PackageTrust& trust, OldCopy* left) {
   // A file-size limit (ulimit -f) answers EFBIG, told as such, rather than
   // killing the install half way.
   struct sigaction ignore = {}, previous;
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   bool ignoring = sigaction(SIGXFSZ, &ignore, &previous) == 0;
-  InstallResult result = InstallRun(packagePath, observer, trust).Run();
+  InstallResult result = InstallRun(packagePath, observer, trust, left).Run();
   if (ignoring) sigaction(SIGXFSZ, &previous, nullptr);
   return result;
 }

@@ -1,9 +1,9 @@
-// The payload written into the staging folder through archive_write_disk.
+// The payload written through descriptors.
 #include "PayloadExtract.h"
 
-#include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,114 +15,150 @@
 
 namespace {
 
-constexpr int kExtractFlags = ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                              ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_PERM |
-                              ARCHIVE_EXTRACT_TIME;
-
-// archive_write_disk works from the current folder: it is the staging folder
-// while the payload is written, and the one before it afterwards.
-class WorkingFolder {
+// The folder an entry goes into, kept open while entries of the same folder
+// follow one another (as the bill lists them).
+class ParentFolder {
  public:
-  explicit WorkingFolder(int folder) : mSaved(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    mChanged = mSaved >= 0 && fchdir(folder) == 0;
+  explicit ParentFolder(const PayloadTarget& target) : mTarget(target) {}
+  ~ParentFolder() {
+    if (mFd >= 0) close(mFd);
   }
-  ~WorkingFolder() {
-    if (mChanged && fchdir(mSaved) != 0) {
-      // The folder before is gone; the staging folder stays current.
+  // The folder's descriptor and the entry's name in it; -1 with errno set.
+  int For(const BomEntry& entry, size_t index, std::string* name) {
+    if (mTarget.flat) {
+      *name = std::to_string(index);
+      return mTarget.root;
     }
-    if (mSaved >= 0) close(mSaved);
+    std::string parent(ParentOf(entry.path));
+    *name = entry.path.substr(parent.empty() ? 0 : parent.size() + 1);
+    if (mFd < 0 || parent != mPath) {
+      if (mFd >= 0) close(mFd);
+      mPath = parent;
+      mFd = OpenBeneath(mTarget.root, parent, O_RDONLY | O_DIRECTORY);
+    }
+    return mFd;
   }
-  bool Changed() const { return mChanged; }
 
  private:
-  int mSaved;
-  bool mChanged = false;
+  const PayloadTarget& mTarget;
+  std::string mPath;
+  int mFd = -1;
 };
 
-// A failure to write `relative` in the staging copy, told as the game's file.
-bool DiskError(struct archive* disk, const std::string& relative, InstallResult* result) {
-  int error = archive_errno(disk);
-  const char* why = archive_error_string(disk);
-  std::string shown = result->destination + (relative.empty() ? "" : "/" + relative);
-  InstallStatus status = StatusForError(error, InstallStatus::kWriteFailed);
-  if (status != InstallStatus::kWriteFailed) return RefuseWithError(result, status, shown, error);
-  return Refuse(result, status, shown, why != nullptr ? why : ErrorText(error));
-}
+class Writer {
+ public:
+  Writer(const Package& package, const PayloadTarget& target, InstallObserver* observer,
+         InstallResult* result, std::vector<std::string>* written, WriteHook hook)
+      : mPackage(package),
+        mTarget(target),
+        mParents(target),
+        mObserver(observer),
+        mResult(result),
+        mWritten(written),
+        mHook(hook) {}
+
+  bool Run() {
+    // What the reader refuses is the package's fault.
+    mResult->subject = mPackage.path;
+    PayloadReader reader(mPackage.bom);
+    if (!reader.Open(mPackage.archive, mResult)) return false;
+    for (;;) {
+      const BomEntry* listed = nullptr;
+      archive_entry* entry = nullptr;
+      PayloadReader::Next next = reader.NextEntry(&listed, &entry, mResult);
+      if (next == PayloadReader::Next::kEnd) return true;
+      if (next == PayloadReader::Next::kFailed) return false;
+      // The names written are the bill's, checked: never what the
+      // archive's header spells, whatever its character set.
+      size_t index = static_cast<size_t>(listed - mPackage.bom.Entries().data());
+      bool ok = listed->type == EntryType::kFile ? File(*listed, index, entry, &reader)
+                                                 : Other(*listed, index);
+      if (!ok) return false;
+      if (mHook != nullptr) mHook("entry-written");
+    }
+  }
+
+ private:
+  bool Fail(const BomEntry& entry, int error) {
+    std::string shown = mResult->destination + "/" + PercentEncode(entry.path);
+    return RefuseWithError(mResult, InstallStatus::kWriteFailed, shown, error);
+  }
+
+  bool Other(const BomEntry& entry, size_t index) {
+    if (entry.type == EntryType::kDirectory && mTarget.flat) return true;
+    std::string name;
+    int parent = mParents.For(entry, index, &name);
+    if (parent < 0) return Fail(entry, errno);
+    if (entry.type == EntryType::kLink) {
+      return symlinkat(entry.target.c_str(), parent, name.c_str()) == 0 || Fail(entry, errno);
+    }
+    // The walk that links the unchanged files in may have made it already.
+    if (mkdirat(parent, name.c_str(), 0700) == 0) return true;
+    struct stat status;
+    if (errno == EEXIST && fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(status.st_mode)) {
+      return true;
+    }
+    return Fail(entry, errno == 0 ? EEXIST : errno);
+  }
+
+  bool File(const BomEntry& entry, size_t index, archive_entry* header, PayloadReader* reader) {
+    std::string name;
+    int parent = mParents.For(entry, index, &name);
+    if (parent < 0) return Fail(entry, errno);
+    int fd =
+        openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Fail(entry, errno);
+    if (mObserver != nullptr) mObserver->Progress(mDone, mTotal, entry.path);
+    int error = 0;
+    bool ok = reader->ReadData(
+        [&](const void* block, size_t size) {
+          if (mObserver != nullptr && mObserver->CancelRequested()) {
+            mResult->status = InstallStatus::kCancelled;
+            return false;
+          }
+          for (size_t done = 0; done < size;) {
+            ssize_t wrote = write(fd, static_cast<const char*>(block) + done, size - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote < 0) {
+              error = errno;
+              return Fail(entry, error);
+            }
+            done += static_cast<size_t>(wrote);
+          }
+          mDone += size;
+          if (mObserver != nullptr) mObserver->Progress(mDone, mTotal, entry.path);
+          if (mHook != nullptr) mHook("data-written");
+          return true;
+        },
+        mResult);
+    if (ok && fchmod(fd, InstalledMode(entry.mode)) != 0) error = errno;
+    if (ok && error == 0) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(header), 0}};
+      futimens(fd, times);
+      // The disk starts on it now; the flush before the commit waits for it.
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    if (close(fd) != 0 && ok && error == 0) error = errno;
+    if (ok && error != 0) return Fail(entry, error);
+    if (ok) mWritten->push_back(mTarget.flat ? name : entry.path);
+    return ok;
+  }
+
+  const Package& mPackage;
+  const PayloadTarget& mTarget;
+  ParentFolder mParents;
+  InstallObserver* mObserver;
+  InstallResult* mResult;
+  std::vector<std::string>* mWritten;
+  WriteHook mHook;
+  const uint64_t mTotal = mPackage.bom.FileBytes();
+  uint64_t mDone = 0;
+};
 
 }  // namespace
 
-bool ExtractPayload(const Package& package, int staging, InstallObserver* observer,
-                    InstallResult* result, WriteHook hook) {
-  // What the reader refuses is the package's fault.
-  result->subject = package.path;
-  PayloadReader reader(package.bom);
-  if (!reader.Open(package.archive, result)) return false;
-  struct archive* disk = archive_write_disk_new();
-  if (disk == nullptr) {
-    result->status = InstallStatus::kWriteFailed;
-    result->detail = ErrorText(ENOMEM);
-    return false;
-  }
-  archive_write_disk_set_options(disk, kExtractFlags);
-  WorkingFolder here(staging);
-  bool ok = here.Changed();
-  if (!ok) {
-    result->status = InstallStatus::kWriteFailed;
-    result->subject = result->destination;
-    result->detail = ErrorText(errno);
-  }
-  const uint64_t total = package.bom.FileBytes();
-  uint64_t done = 0;
-  while (ok) {
-    const BomEntry* listed = nullptr;
-    archive_entry* entry = nullptr;
-    PayloadReader::Next next = reader.NextEntry(&listed, &entry, result);
-    if (next == PayloadReader::Next::kEnd) break;
-    if (next == PayloadReader::Next::kFailed) {
-      ok = false;
-      break;
-    }
-    // The names written are the bill's, checked: never what the archive's
-    // header spells, whatever its character set.
-    archive_entry_copy_pathname(entry, listed->path.c_str());
-    if (listed->type == EntryType::kLink) archive_entry_copy_symlink(entry, listed->target.c_str());
-    // Folders stay open to the unchanged files linked in beside the payload;
-    // they get their modes once the staging copy is complete.
-    if (listed->type == EntryType::kDirectory) archive_entry_set_perm(entry, 0700);
-    if (listed->type == EntryType::kFile)
-      archive_entry_set_perm(entry, InstalledMode(listed->mode));
-    std::string shown = PercentEncode(listed->path);
-    if (archive_write_header(disk, entry) != ARCHIVE_OK) {
-      ok = DiskError(disk, shown, result);
-      break;
-    }
-    if (observer != nullptr && listed->type == EntryType::kFile) {
-      observer->Progress(done, total, listed->path);
-    }
-    ok = reader.ReadData(
-        [&](const void* block, size_t size) {
-          if (observer != nullptr && observer->CancelRequested()) {
-            result->status = InstallStatus::kCancelled;
-            return false;
-          }
-          if (archive_write_data(disk, block, size) != static_cast<la_ssize_t>(size)) {
-            return DiskError(disk, shown, result);
-          }
-          done += size;
-          if (observer != nullptr) observer->Progress(done, total, listed->path);
-          if (hook != nullptr) hook("data-written");
-          return true;
-        },
-        result);
-    if (ok && archive_write_finish_entry(disk) != ARCHIVE_OK) {
-      ok = DiskError(disk, shown, result);
-    }
-    if (ok && hook != nullptr) hook("entry-written");
-  }
-  // The folders' modes and times are set as the writer closes.
-  if (archive_write_close(disk) != ARCHIVE_OK && ok) {
-    ok = DiskError(disk, "", result);
-  }
-  archive_write_free(disk);
-  return ok;
+bool ExtractPayload(const Package& package, const PayloadTarget& target, InstallObserver* observer,
+                    InstallResult* result, std::vector<std::string>* written, WriteHook hook) {
+  return Writer(package, target, observer, result, written, hook).Run();
 }

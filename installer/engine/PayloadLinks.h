@@ -11,3 +11,8 @@
 // `staging` is the staging copy's root. False, with the result set, for the
 // first link that leads out.
 bool CheckLinksStayInside(int staging, const Package& package, InstallResult* result);
+
+// The same for an update applied in place (FileCommit.h): the game open at
+// `game` as it will be, the package's entries over it and the paths it
+// removes gone, each link followed through the others as the system would.
+bool CheckLinksStayInsideGame(int game, const Package& package, InstallResult* result);

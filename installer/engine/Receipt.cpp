@@ -63,6 +63,14 @@ int MakeFolders(const std::string& path) {
   }
 }
 
+int SyncFolderOf(const std::string& path) {
+  std::string folder = path.substr(0, path.rfind('/'));
+  int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = fd < 0 || fsync(fd) != 0 ? errno : 0;
+  if (fd >= 0) close(fd);
+  return error;
+}
+
 }  // namespace
 
 std::string ReceiptPath(const std::string& identifier, const std::string& destination) {
@@ -115,6 +123,7 @@ bool PrepareReceipt(const std::string& path, const std::string& text, InstallRes
   if (error == 0) {
     error = WriteFileAtomically(folder, path.substr(slash + 1) + kPending, text, 0644);
   }
+  if (error == 0 && fsync(folder) != 0) error = errno;
   if (folder >= 0) close(folder);
   if (error == 0) return true;
   result->status = StatusForError(error, InstallStatus::kWriteFailed);
@@ -126,10 +135,13 @@ bool PrepareReceipt(const std::string& path, const std::string& text, InstallRes
 int CommitReceipt(const std::string& path) {
   if (path.empty()) return ENOENT;
   std::string pending = path + kPending;
-  if (rename(pending.c_str(), path.c_str()) == 0) return 0;
-  int error = errno;
-  struct stat status;
-  return error == ENOENT && stat(path.c_str(), &status) == 0 ? 0 : error;
+  if (rename(pending.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    struct stat status;
+    return error == ENOENT && stat(path.c_str(), &status) == 0 ? 0 : error;
+  }
+  // The receipt's name on the disk: the install is done.
+  return SyncFolderOf(path);
 }
 
 void DiscardReceipt(const std::string& path) {

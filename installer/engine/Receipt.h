@@ -21,8 +21,9 @@ std::string ReceiptPath(const std::string& identifier, const std::string& destin
 std::string ReceiptText(const Package& package, const std::string& destination, time_t when);
 
 // Writes the receipt under its pending name (the path and ".installing"),
-// making its folders: it is written before the game is replaced, so that the
-// install cannot end without it. Commit gives it its real name.
+// making its folders, durably: it is written before the game is replaced, so
+// that the install cannot end without it. Commit gives it its real name, on
+// the disk when it answers 0.
 bool PrepareReceipt(const std::string& path, const std::string& text, InstallResult* result);
 // Answers 0 or an errno value; a pending receipt that is not there counts as
 // done when the receipt itself is.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "FileAccess.h"
@@ -21,6 +22,7 @@ constexpr int kMaxDepth = 128;
 
 class Walk {
  public:
+  // Without `modes`, the game is only checked: nothing is made.
   Walk(const Package& package, const std::atomic<bool>* stop, std::vector<FolderMode>* modes,
        InstallResult* result)
       : mPackage(package), mStop(stop), mModes(modes), mResult(result) {
@@ -96,20 +98,29 @@ class Walk {
     if (folder) return Subfolder(from, to, relative, name, status.st_mode & 07777, depth);
     // What the payload installs here is written new, never through a link.
     if (installed != nullptr) return true;
-    if (S_ISREG(status.st_mode)) return LinkFile(from, to, relative, name, status);
-    if (S_ISLNK(status.st_mode)) return CopyLink(from, to, relative, name);
+    bool linking = mModes != nullptr;
+    if (S_ISREG(status.st_mode)) return !linking || LinkFile(from, to, relative, name, status);
+    if (S_ISLNK(status.st_mode)) return !linking || CopyLink(from, to, relative, name);
     return Fail(InstallStatus::kDestinationWrongApp, mResult->destination + "/" + relative,
                 "it holds a device, a pipe or a socket");
   }
 
   bool Subfolder(int from, int to, const std::string& relative, const std::string& name,
                  mode_t mode, int depth) {
-    // The payload's writer may have made it already.
-    if (mkdirat(to, name.c_str(), 0700) != 0 && errno != EEXIST) return WriteError(relative, errno);
-    const BomEntry* installed = mPackage.bom.Find(relative);
-    mModes->push_back({relative, installed != nullptr ? InstalledMode(installed->mode) : mode});
     int source = openat(from, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (source < 0) return WriteError(relative, errno);
+    if (mModes == nullptr) {
+      bool ok = Folder(source, -1, relative, depth + 1);
+      close(source);
+      return ok;
+    }
+    // The payload's writer may have made it already.
+    if (mkdirat(to, name.c_str(), 0700) != 0 && errno != EEXIST) {
+      close(source);
+      return WriteError(relative, errno);
+    }
+    const BomEntry* installed = mPackage.bom.Find(relative);
+    mModes->push_back({relative, installed != nullptr ? InstalledMode(installed->mode) : mode});
     int target = openat(to, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (target < 0) {
       int error = errno;
@@ -190,6 +201,34 @@ bool LinkUnchanged(int game, int staging, const Package& package, const std::ato
   return Walk(package, stop, modes, result).Folder(game, staging, "", 0);
 }
 
+bool CheckUnchanged(int game, const Package& package, const std::atomic<bool>* stop,
+                    InstallResult* result) {
+  return Walk(package, stop, nullptr, result).Folder(game, -1, "", 0);
+}
+
+size_t CountEntries(int folder, size_t limit, int depth) {
+  int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
+  if (dir == nullptr) {
+    if (listing >= 0) close(listing);
+    return 0;
+  }
+  size_t count = 0;
+  while (count <= limit) {
+    struct dirent* item = readdir(dir);
+    if (item == nullptr) break;
+    if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
+    if (++count > limit) break;
+    if (item->d_type != DT_DIR || depth >= kMaxDepth) continue;
+    int inner = openat(folder, item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) continue;
+    count += CountEntries(inner, limit - count, depth + 1);
+    close(inner);
+  }
+  closedir(dir);
+  return count;
+}
+
 bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallResult* result) {
   // A folder that loses its search bit closes what lies below: the deepest go first.
   std::vector<FolderMode> order = modes;
@@ -225,9 +264,7 @@ int OpenToEmpty(int folder, const std::string& name) {
     int place = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (place < 0) return -1;
     if (fstat(place, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid()) {
-      // A descriptor of a place takes no fchmod; its /proc name leads to it.
-      std::string self = "/proc/self/fd/" + std::to_string(place);
-      if (chmod(self.c_str(), (status.st_mode & 07777) | S_IRWXU) == 0) {
+      if (ChangePlaceMode(place, (status.st_mode & 07777) | S_IRWXU) == 0) {
         inner = openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       }
     }

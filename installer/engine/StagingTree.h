@@ -29,6 +29,15 @@ struct FolderMode {
 bool LinkUnchanged(int game, int staging, const Package& package, const std::atomic<bool>* stop,
                    std::vector<FolderMode>* modes, InstallResult* result);
 
+// Checks the game's folder `game` as LinkUnchanged does, making nothing:
+// for an update applied in place.
+bool CheckUnchanged(int game, const Package& package, const std::atomic<bool>* stop,
+                    InstallResult* result);
+
+// The entries beneath the folder open at `folder`, counted until there are
+// more than `limit` (an answer above the limit says only that).
+size_t CountEntries(int folder, size_t limit, int depth = 0);
+
 // Gives each folder its mode, deepest first.
 bool FixFolderModes(int staging, const std::vector<FolderMode>& modes, InstallResult* result);
 

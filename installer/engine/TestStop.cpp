@@ -7,6 +7,14 @@
 
 void TestStopPoint(const char*) {}
 
+int TestStopDescriptor() {
+  return -1;
+}
+
+long TestExchangeLimit(long otherwise) {
+  return otherwise;
+}
+
 #else
 
 #include <signal.h>
@@ -65,6 +73,16 @@ void TestStopPoint(const char* name) {
   FreezeIfAsked(name);
   StopIfAsked(name);
   PauseIfAsked(name);
+}
+
+int TestStopDescriptor() {
+  const char* socket = std::getenv("INSTALLER_TEST_PAUSE_FD");
+  return socket == nullptr ? -1 : std::atoi(socket);
+}
+
+long TestExchangeLimit(long otherwise) {
+  const char* value = std::getenv("INSTALLER_TEST_EXCHANGE_LIMIT");
+  return value == nullptr ? otherwise : std::strtol(value, nullptr, 10);
 }
 
 #endif

@@ -7,7 +7,17 @@
 //       time it passes the point NAME, writes "paused NAME\n" to the socket
 //       N and waits until the test answers with a byte or closes it;
 //   INSTALLER_TEST_FREEZE_AT=NAME[,NAME...]   stops the process (SIGSTOP)
-//       each time it passes one of the points, until it is continued.
+//       each time it passes one of the points, until it is continued;
+//   INSTALLER_TEST_EXCHANGE_LIMIT=N   the most entries a game may have for
+//       its update to be applied by exchanging the whole tree.
 #pragma once
 
 void TestStopPoint(const char* name);
+
+// The descriptor the pauses are told through, or -1: a process the engine
+// starts keeps it open.
+int TestStopDescriptor();
+
+// The testing copy's INSTALLER_TEST_EXCHANGE_LIMIT where it is set;
+// `otherwise` in the installer users get.
+long TestExchangeLimit(long otherwise);

@@ -1,4 +1,4 @@
-// The journal of the work folder, and the recovery of interrupted installs.
+// The recovery of interrupted installs, and removing work folders.
 #include "WorkFolder.h"
 
 #include <fcntl.h>
@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "FileAccess.h"
+#include "FileCommit.h"
+#include "Journal.h"
+#include "OldCopy.h"
 #include "PayloadPath.h"
 #include "Receipt.h"
 #include "StagingTree.h"
@@ -17,35 +19,9 @@
 
 namespace {
 
-constexpr const char* kJournalName = "journal";
-constexpr const char* kJournalHeader = "installing 1";
-
-bool ParseNumber(const std::string& text, unsigned long long* value) {
-  if (text.empty() || text.size() > 20) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  *value = std::strtoull(text.c_str(), nullptr, 10);
-  return true;
-}
-
-bool ReadJournal(int work, Journal* journal) {
-  std::string text;
-  if (ReadRegularFile(work, kJournalName, 4096, &text, 1) != 0) return false;
-  size_t first = text.find('\n');
-  size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-  if (second == std::string::npos || second + 1 != text.size()) return false;
-  if (text.substr(0, first) != kJournalHeader) return false;
-  std::string identity = text.substr(first + 1, second - first - 1);
-  size_t space = identity.find(' ');
-  unsigned long long device = 0, inode = 0;
-  if (space == std::string::npos || !ParseNumber(identity.substr(0, space), &device) ||
-      !ParseNumber(identity.substr(space + 1), &inode)) {
-    return false;
-  }
-  journal->device = static_cast<dev_t>(device);
-  journal->inode = static_cast<ino_t>(inode);
-  return true;
+int OpenWork(int folder, const Destination& destination) {
+  std::string name = WorkFolderName(destination.name);
+  return openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 }  // namespace
@@ -54,21 +30,21 @@ std::string WorkFolderName(const std::string& bundleName) {
   return "." + bundleName + ".installing";
 }
 
-int WriteJournal(int work, const Journal& journal) {
-  std::string text = std::string(kJournalHeader) + "\n" +
-                     std::to_string(static_cast<unsigned long long>(journal.device)) + " " +
-                     std::to_string(static_cast<unsigned long long>(journal.inode)) + "\n";
-  return WriteFileAtomically(work, kJournalName, text, 0600);
+int RemoveCopies(int work, std::string* stuck) {
+  for (const char* name : {kStagingName, kNewName, kOldName}) {
+    if (int error = RemoveTree(work, name, stuck)) return error;
+  }
+  stuck->clear();
+  return 0;
 }
 
-std::string RemoveWorkFolder(int folder, const Destination& destination) {
+std::string RemoveWorkFolder(int folder, const Destination& destination, bool keep) {
   std::string workName = WorkFolderName(destination.name);
   std::string stuck;
   int error = 0;
-  int work = openat(folder, workName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int work = OpenWork(folder, destination);
   if (work >= 0) {
-    error = RemoveTree(work, kStagingName, &stuck);
-    if (error == 0) stuck.clear();
+    error = RemoveCopies(work, &stuck);
     close(work);
     TestStopPoint("old-copy-removed");
   }
@@ -76,9 +52,9 @@ std::string RemoveWorkFolder(int folder, const Destination& destination) {
   if (error == 0) error = RemoveTree(folder, workName, &inWork);
   if (error == 0) return {};
   if (stuck.empty() && inWork.size() > workName.size()) stuck = inWork.substr(workName.size() + 1);
-  // Out of the way of the next install, under a name of its own.
   std::string folderShown = destination.folder == "/" ? "" : destination.folder;
-  for (int n = 1; n < 1000; ++n) {
+  // Out of the way of the next install, under a name of its own.
+  for (int n = 1; !keep && n < 1000; ++n) {
     std::string left = "." + destination.name + ".left-" + std::to_string(n);
     if (renameat2(folder, workName.c_str(), folder, left.c_str(), RENAME_NOREPLACE) == 0) {
       return folderShown + "/" + left + (stuck.empty() ? "" : "/" + PercentEncode(stuck)) +
@@ -89,12 +65,33 @@ std::string RemoveWorkFolder(int folder, const Destination& destination) {
   return folderShown + "/" + workName + " could not be removed: " + ErrorText(error);
 }
 
-bool RecoverInterrupted(int folder, const Destination& destination, const std::string& receipt,
-                        Recovery* recovery, InstallResult* result) {
+void LeaveForReceipt(int work) {
+  // What the commit did is done: a later run has only the receipt to write.
+  Journal journal;
+  if (ReadJournal(work, &journal) && !journal.ops.empty()) {
+    journal.ops.clear();
+    if (WriteJournal(work, journal) != 0) return;
+  }
+  std::string stuck;
+  RemoveCopies(work, &stuck);
+}
+
+bool RemovalUnderWay(int folder, const Destination& destination) {
+  int work = OpenWork(folder, destination);
+  Journal journal;
+  bool removing =
+      work >= 0 && ReadJournal(work, &journal) && journal.state == Journal::State::kRemoving;
+  if (work >= 0) close(work);
+  return removing;
+}
+
+bool RecoverInterrupted(const DestinationFolders& folders, const Destination& destination,
+                        const std::string& receipt, Recovery* recovery, InstallResult* result,
+                        OldCopy* old) {
   *recovery = Recovery::kNothingLeft;
   std::string workName = WorkFolderName(destination.name);
   struct stat left;
-  if (fstatat(folder, workName.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(folders.folder, workName.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return true;
     return RefuseWithError(result, InstallStatus::kWriteFailed, destination.path, errno);
   }
@@ -103,39 +100,60 @@ bool RecoverInterrupted(int folder, const Destination& destination, const std::s
     return Refuse(result, InstallStatus::kDestinationBusy, destination.path,
                   OwnerName(left.st_uid));
   }
+  int work = S_ISDIR(left.st_mode) ? OpenWork(folders.folder, destination) : -1;
   Journal journal;
-  bool exchanged = false;
-  if (S_ISDIR(left.st_mode)) {
-    int work = openat(folder, workName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  bool known = work >= 0 && ReadJournal(work, &journal);
+  std::string pending = known && !journal.receipt.empty() ? journal.receipt : receipt;
+  bool finished = false;
+  if (known && journal.state == Journal::State::kRemoving) {
+    // Done but for the old copy.
+    close(work);
+    std::string note = RemoveWorkFolder(folders.folder, destination);
+    if (!note.empty()) AddNote(result, note);
+    *recovery = Recovery::kCleared;
+    return true;
+  }
+  if (known && journal.method == Journal::Method::kExchange) {
     struct stat game;
-    if (work >= 0 && ReadJournal(work, &journal) &&
-        fstatat(folder, destination.name.c_str(), &game, AT_SYMLINK_NOFOLLOW) == 0 &&
-        game.st_dev == journal.device && game.st_ino == journal.inode) {
-      exchanged = true;
+    finished = fstat(folders.game, &game) == 0 && game.st_dev == journal.device &&
+               game.st_ino == journal.inode;
+  } else if (known && journal.state == Journal::State::kCommitted) {
+    // The commit may have begun: it is made whole before anything else.
+    std::string failed;
+    if (int error = ApplyCommit(folders.game, work, journal.ops, &failed)) {
+      close(work);
+      return RefuseWithError(result, InstallStatus::kWriteFailed,
+                             destination.path + "/" + PercentEncode(failed), error);
     }
+    finished = true;
+  }
+  if (!finished) {
     if (work >= 0) close(work);
+    DiscardReceipt(pending);
+    TestStopPoint("recovering");
+    std::string note = RemoveWorkFolder(folders.folder, destination);
+    if (!note.empty()) AddNote(result, note);
+    *recovery = Recovery::kCleared;
+    return true;
   }
-  // The game is the new one already: a receipt that cannot be written now
-  // is noted, and left for the next run with the journal; the old copy goes.
-  // (One that is not there at all cannot be written by any later run.)
-  if (exchanged) {
-    int error = CommitReceipt(receipt);
-    if (error != 0) AddNote(result, ReceiptNotWritten(receipt, error));
-    if (error != 0 && error != ENOENT) {
-      int work = openat(folder, workName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (work >= 0) {
-        RemoveTree(work, kStagingName);
-        close(work);
-      }
-      *recovery = Recovery::kFinished;
-      return true;
-    }
-  } else {
-    DiscardReceipt(receipt);
+  *recovery = Recovery::kFinished;
+  // The game is the new one: a receipt that cannot be written now is noted,
+  // and left for the next run with the journal; the old copy goes. (One that
+  // is not there at all cannot be written by any later run.)
+  int error = CommitReceipt(pending);
+  if (error != 0) AddNote(result, ReceiptNotWritten(pending, error));
+  if (error != 0 && error != ENOENT) {
+    LeaveForReceipt(work);
+    close(work);
+    return true;
   }
+  close(work);
   TestStopPoint("recovering");
-  std::string note = RemoveWorkFolder(folder, destination);
-  if (!note.empty()) AddNote(result, note);
-  *recovery = exchanged ? Recovery::kFinished : Recovery::kCleared;
+  if (old != nullptr) {
+    old->Take(folders.folder, destination);
+  } else {
+    std::string note = RemoveWorkFolder(folders.folder, destination);
+    if (!note.empty()) AddNote(result, note);
+  }
   return true;
 }

@@ -19,10 +19,11 @@ constexpr const char* kBeforeTheExchange = "receipt-prepared";
 // test lets it go on.
 class PausedInstall {
  public:
-  // `asUser`: the words that run the installer as another user.
+  // `asUser`: the words that run the installer as another user; `name`
+  // names its output files in the scratch folder.
   PausedInstall(InstallerTest& test, const std::string& point,
-                const std::vector<std::string>& asUser = {})
-      : mPoint(point), mScratch(test.mScratch.Path()) {
+                const std::vector<std::string>& asUser = {}, const std::string& name = "run")
+      : mPoint(point), mScratch(test.mScratch.Path()), mName(name) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
       mWhy = "no socket pair";
@@ -37,8 +38,8 @@ class PausedInstall {
     command.arguments.assign(words.begin() + 1, words.end());
     command.environment = test.Environment(
         {{"INSTALLER_TEST_PAUSE_AT", point}, {"INSTALLER_TEST_PAUSE_FD", std::to_string(ends[1])}});
-    command.output = mScratch / "run.out";
-    command.errors = mScratch / "run.err";
+    command.output = mScratch / (mName + ".out");
+    command.errors = mScratch / (mName + ".err");
     mProcess.Start(command, &mWhy);
     close(ends[1]);
   }
@@ -53,25 +54,39 @@ class PausedInstall {
     char c;
     while (mOurs >= 0 && read(mOurs, &c, 1) == 1 && c != '\n') line += c;
     if (line == "paused " + mPoint) return true;
-    *why = mWhy + support::ReadFile(mScratch / "run.out") + support::ReadFile(mScratch / "run.err");
+    *why = mWhy + support::ReadFile(mScratch / (mName + ".out")) +
+           support::ReadFile(mScratch / (mName + ".err"));
     return false;
   }
 
-  // Lets it go on, and waits for its end.
+  // Lets it go on, and waits for its end and for what it left running.
   Result Finish() {
+    Release();
+    Result result = Ended();
+    WaitForRemovals();
+    return result;
+  }
+
+  // Lets what paused go on.
+  void Release() {
     if (write(mOurs, "g", 1) != 1) ADD_FAILURE() << "the installer is gone";
     close(mOurs);
     mOurs = -1;
+  }
+
+  // Waits for the installer's end (not for what it left running).
+  Result Ended() {
     Result result;
     result.exitStatus = mProcess.Wait();
-    result.out = support::ReadFile(mScratch / "run.out");
-    result.err = support::ReadFile(mScratch / "run.err");
+    result.out = support::ReadFile(mScratch / (mName + ".out"));
+    result.err = support::ReadFile(mScratch / (mName + ".err"));
     return result;
   }
 
  private:
   std::string mPoint;
   fs::path mScratch;
+  std::string mName;
   int mOurs = -1;
   support::Process mProcess;
   std::string mWhy;
@@ -129,11 +144,14 @@ TEST_F(InstallerTest, AFolderSwappedForALinkBeforeTheExchangeChangesNothingElse)
 
 // A folder that another user leaves inside the game between the checks and
 // the exchange (in a folder of the game that anyone may write in) cannot be
-// removed with the old copy: it is left, with a note naming it, out of the
-// way of every later install.
+// removed with the old copy: the removal, after the install, leaves it to the
+// next run, which moves it out of the way, with a note naming it, and
+// installs.
 TEST_F(InstallerTest, WhatAnotherUserLeftInTheOldCopyBlocksNoLaterInstall) {
   constexpr uid_t kUser = 4242, kOther = 65534;
   if (std::optional<std::string> why = support::CannotRunAs(kUser)) GTEST_SKIP() << *why;
+  // Changed in place, the game keeps the folder: it never is in an old copy.
+  if (PerFileCommit()) GTEST_SKIP() << "the update is applied in place in this run";
   SetUpScene();
   fs::path saves = Game() / "Contents/Resources/Saves";
   fs::create_directories(saves);
@@ -156,12 +174,8 @@ TEST_F(InstallerTest, WhatAnotherUserLeftInTheOldCopyBlocksNoLaterInstall) {
   for (const fs::path& path : {planted, planted / "file"}) lchown(path.c_str(), kOther, kOther);
   Result first = install.Finish();
   EXPECT_EQ(first.exitStatus, 0) << first.Text();
-  EXPECT_NE(first.err.find("Note: " + mApps.string() +
-                           "/.Velmara.app.left-1/tree/Contents/Resources/Saves/planted/file "
-                           "could not be removed: Permission denied."),
-            std::string::npos)
-      << first.Text();
-  EXPECT_FALSE(fs::exists(WorkFolder()));
+  EXPECT_EQ(first.err, "");
+  EXPECT_TRUE(fs::exists(WorkFolder() / "tree/Contents/Resources/Saves/planted/file"));
 
   PackagePlan later;
   later.version = "1.0.7";
@@ -173,6 +187,42 @@ TEST_F(InstallerTest, WhatAnotherUserLeftInTheOldCopyBlocksNoLaterInstall) {
                  Environment(), mScratch.Path());
   EXPECT_EQ(second.exitStatus, 0) << second.Text();
   EXPECT_NE(second.out.find("is now at version 1.0.7."), std::string::npos) << second.Text();
+  EXPECT_NE(second.err.find("Note: " + mApps.string() +
+                            "/.Velmara.app.left-1/tree/Contents/Resources/Saves/planted/file "
+                            "could not be removed: Permission denied."),
+            std::string::npos)
+      << second.Text();
+  EXPECT_FALSE(fs::exists(WorkFolder()));
+}
+
+// The install says it is done as soon as the game is new and its receipt in
+// place: its old copy is removed afterwards, by a process it leaves, which
+// the installer's end does not wait for. An install started meanwhile waits
+// for that removal rather than refusing the folder as busy.
+TEST_F(InstallerTest, TheInstallIsDoneBeforeItsOldCopyIsRemoved) {
+  SetUpScene();
+  Tree after = Updated(Snapshot(Game()));
+  PausedInstall install(*this, "removing");
+  std::string why;
+  ASSERT_TRUE(install.Paused(&why)) << why;
+  Result first = install.Ended();
+  EXPECT_EQ(first.exitStatus, 0) << first.Text();
+  EXPECT_NE(first.out.find("The update was installed: "), std::string::npos) << first.Text();
+  EXPECT_EQ(Snapshot(Game()), after) << Describe(Snapshot(Game()));
+  EXPECT_TRUE(fs::exists(Receipt()));
+  EXPECT_TRUE(fs::exists(WorkFolder() / (PerFileCommit() ? "old/0" : "tree")));
+
+  PackagePlan later;
+  later.version = "1.0.7";
+  later.removed.clear();
+  MakePackage(later);
+  PausedInstall second(*this, "waiting", {}, "second");
+  ASSERT_TRUE(second.Paused(&why)) << why;
+  install.Release();
+  Result next = second.Finish();
+  EXPECT_EQ(next.exitStatus, 0) << next.Text();
+  EXPECT_NE(next.out.find("is now at version 1.0.7."), std::string::npos) << next.Text();
+  EXPECT_FALSE(fs::exists(WorkFolder()));
 }
 
 }  // namespace

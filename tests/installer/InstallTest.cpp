@@ -2,6 +2,7 @@
 // leaves behind, and what it tells the user.
 #include <plist/plist.h>
 
+#include "Install.h"
 #include "InstallerFixture.h"
 
 namespace installer {
@@ -150,10 +151,45 @@ TEST_F(InstallerTest, TwoCopiesUpdatedOneAfterTheOtherKeepBothReceipts) {
   }
 }
 
+// A game of up to kExchangeLimit entries is exchanged whole with a new copy
+// (its folders are new ones); a larger one is changed in place, file by file
+// (its folders stay, and only what the update brings is new). Either way the
+// game is the same afterwards, and its unchanged files are the same files.
+TEST_F(InstallerTest, ASmallGameIsExchangedWholeAndALargeOneChangedInPlace) {
+  if (PerFileCommit()) GTEST_SKIP() << "every update is applied in place in this run";
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large" : "small");
+    fs::remove_all(mScratch / "Applications");
+    GamePlan game;
+    for (size_t i = 0; large && i < kExchangeLimit; ++i) {
+      game.files["Contents/Resources/GameData/many/" + std::to_string(i)] = "";
+    }
+    SetUpScene({}, game);
+    Tree after = Updated(Snapshot(Game()));
+    ino_t folder = InodeOf(Game() / "Contents/Resources");
+    ino_t unchanged = InodeOf(Game() / "Contents/Resources/GameData/textures.pak");
+    Result run = Install();
+    EXPECT_EQ(run.exitStatus, 0) << run.Text();
+    EXPECT_EQ(Snapshot(Game()), after);
+    EXPECT_EQ(InodeOf(Game() / "Contents/Resources") == folder, large);
+    EXPECT_EQ(InodeOf(Game() / "Contents/Resources/GameData/textures.pak"), unchanged);
+    EXPECT_FALSE(fs::exists(WorkFolder()));
+  }
+}
+
 // A file-size limit, a disk that fails, too few descriptors: each stops the
 // install before the exchange, is told as what it is, and leaves the game
 // and its folder as they were.
 TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
+  PackagePlan plan;
+  plan.files["Contents/Resources/GameData/levels/big.dat"] = std::string(64 << 10, 'x');
+  GamePlan game;
+  // Deep enough that the staging copy needs more descriptors than the limit.
+  std::string deep = "Contents/Resources/Deep";
+  for (int i = 0; i < 30; ++i) deep += "/d";
+  game.files[deep + "/end"] = "deep down\n";
+  SetUpScene(plan, game);
+  Tree before = Snapshot(mApps);
   std::string sanitizer = getenv("ASAN_OPTIONS") != nullptr ? getenv("ASAN_OPTIONS") : "";
   struct Case {
     const char* what;
@@ -170,7 +206,10 @@ TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
       {"an I/O error",
        "",
        {{"LD_PRELOAD", WRITE_FAULTS_LIBRARY},
-        {"WRITE_FAULTS_NAME", "world.dat"},
+        // Applied file by file, the update's files are written as their
+        // places in the bill of materials.
+        {"WRITE_FAULTS_NAME",
+         PerFileCommit() ? BillIndex("Contents/Resources/GameData/world.dat") : "world.dat"},
         // The preloaded library comes before the sanitizers' runtime.
         {"ASAN_OPTIONS", sanitizer + (sanitizer.empty() ? "" : ":") + "verify_asan_link_order=0"}},
        "$GAME/Contents/Resources/GameData/world.dat could not be read or written: the disk "
@@ -178,15 +217,6 @@ TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
        "system log says more), then run the update again.\n"},
       {"ulimit -n", "ulimit -n 40", {}, "could not be opened: too many files are open"},
   };
-  PackagePlan plan;
-  plan.files["Contents/Resources/GameData/levels/big.dat"] = std::string(64 << 10, 'x');
-  GamePlan game;
-  // Deep enough that the staging copy needs more descriptors than the limit.
-  std::string deep = "Contents/Resources/Deep";
-  for (int i = 0; i < 30; ++i) deep += "/d";
-  game.files[deep + "/end"] = "deep down\n";
-  SetUpScene(plan, game);
-  Tree before = Snapshot(mApps);
   for (const Case& each : cases) {
     SCOPED_TRACE(each.what);
     Result run =

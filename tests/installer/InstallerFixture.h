@@ -25,6 +25,8 @@
 #include "PackageSigning.h"
 #include "PayloadWriter.h"
 #include "TrustedKeys.h"
+#include "support/Orphans.h"
+#include "support/RunningGame.h"
 #include "support/Updater.h"
 
 namespace installer {
@@ -115,14 +117,29 @@ struct Result {
   std::string Text() const { return "status " + std::to_string(exitStatus) + "\n" + out + err; }
 };
 
+// Whether this run of the tests has every update applied file by file (the
+// per-file commit), which the fixtures' small games would otherwise never get.
+inline bool PerFileCommit() {
+  const char* limit = getenv("INSTALLER_TEST_EXCHANGE_LIMIT");
+  return limit != nullptr && std::string(limit) == "0";
+}
+
+// Waits for what the installer left running once it had said it was done:
+// the removal of the old copy.
+inline void WaitForRemovals() {
+  support::WaitForOrphans(kProgram);
+  support::WaitForOrphans(kShippedProgram);
+}
+
 // Runs the program with the arguments and the environment, its output
-// and errors kept in the scratch folder.
+// and errors kept in the scratch folder; then waits for what it left running.
 inline Result RunProgram(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
                          const fs::path& scratch) {
   Result result;
   result.exitStatus =
       support::SpawnProgram(arguments, environment, scratch / "run.err", scratch / "run.out");
+  WaitForRemovals();
   result.out = support::ReadFile(scratch / "run.out");
   result.err = support::ReadFile(scratch / "run.err");
   return result;
@@ -187,50 +204,7 @@ inline void WriteTree(const fs::path& root, const std::map<std::string, std::str
   }
 }
 
-// The game's program running, as the process list sees it, until it quits:
-// its shell waits on a pipe of ours, so that it starts no other process that
-// would be a copy of the game for a moment.
-class RunningGame {
- public:
-  explicit RunningGame(const fs::path& game) {
-    std::string program = (game / "Contents/MacOS/Velmara").string();
-    std::string shell = "/bin/sh";
-    char* argv[] = {shell.data(), program.data(), nullptr};
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return;
-    mInput = ends[1];
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawn(&mPid, shell.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[0]);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline &&
-           support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find("MacOS") ==
-               std::string::npos) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ~RunningGame() { Quit(); }
-  RunningGame(const RunningGame&) = delete;
-  RunningGame& operator=(const RunningGame&) = delete;
-
-  // Gone from the process list once this returns.
-  void Quit() {
-    if (mPid > 0) {
-      kill(mPid, SIGKILL);
-      waitpid(mPid, nullptr, 0);
-      mPid = 0;
-    }
-    if (mInput >= 0) close(mInput);
-    mInput = -1;
-  }
-
- private:
-  pid_t mPid = 0;
-  int mInput = -1;  // the write end of the game's input
-};
+using support::RunningGame;
 
 // XDG_DATA_HOME for an install run in this process.
 class ScopedData {
@@ -257,7 +231,9 @@ class InstallerTest : public ::testing::Test {
       : mApps(mScratch / "Applications/Velmara"),
         mHandOff(mScratch / "handoff"),
         mData(mScratch / "data"),
-        mPackage(mScratch / "Update.pkg") {}
+        mPackage(mScratch / "Update.pkg") {
+    support::AdoptOrphans();
+  }
 
   fs::path Game() const { return mApps / "Velmara.app"; }
   fs::path WorkFolder() const { return mApps / ".Velmara.app.installing"; }
@@ -335,6 +311,19 @@ class InstallerTest : public ::testing::Test {
     ASSERT_TRUE(SignPackage(mPackage.string(), key, &why)) << why;
   }
 
+  // The place of `path` in the package's bill of materials, as a name.
+  std::string BillIndex(const std::string& path) const {
+    std::vector<std::string> lines =
+        support::Lines(support::ReadFile(mPackage / "Contents/Archive.bom"));
+    for (size_t line = 1; line < lines.size(); ++line) {
+      size_t space = lines[line].rfind(' ');
+      if (space != std::string::npos && lines[line].substr(space + 1) == path) {
+        return std::to_string(line - 1);
+      }
+    }
+    return "?";
+  }
+
   // The five hand-off files, as the updater writes them for the game.
   void WriteHandOff(const fs::path& game) {
     fs::create_directories(mHandOff);
@@ -396,6 +385,7 @@ class InstallerTest : public ::testing::Test {
     support::Run run;
     run.exitStatus =
         support::SpawnProgram({kProgram, mPackage.string()}, environment, mScratch / "window.err");
+    WaitForRemovals();
     run.lines = support::Lines(support::ReadFile(transcript));
     run.stderrText = support::ReadFile(mScratch / "window.err");
     return run;

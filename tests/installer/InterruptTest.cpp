@@ -6,9 +6,22 @@
 namespace installer {
 namespace {
 
+// What is left when the install is killed at a point.
+enum class Outcome {
+  kOld,    // the game was not changed: the next run installs the update
+  kBegun,  // the per-file commit had begun: the game still shows its old
+           // version, and the next run finishes the commit
+  kNew,    // the game was new: the next run finishes
+  kDone,   // the install was done: only the removal of its old copy was killed,
+           // which the next run finishes
+};
+
+enum class Method { kBoth, kExchange, kFiles };
+
 struct Stop {
   const char* point;  // INSTALLER_TEST_STOP_AT
-  bool exchanged;     // whether the game had been replaced by then
+  Method method;      // which way of applying the update passes the point
+  Outcome outcome;
 };
 
 void PrintTo(const Stop& stop, std::ostream* out) {
@@ -28,31 +41,73 @@ class InterruptTest : public InstallerTest, public ::testing::WithParamInterface
 };
 
 TEST_P(InterruptTest, LeavesAWholeGameAndTheNextRunFinishes) {
+  const Stop& stop = GetParam();
+  if (stop.method == (PerFileCommit() ? Method::kExchange : Method::kFiles)) {
+    GTEST_SKIP() << "not passed when the update is applied this way";
+  }
   SetUpScene();
   Tree before = Snapshot(Game());
   Tree after = Updated(before);
 
-  Result killed = Install({{"INSTALLER_TEST_STOP_AT", GetParam().point}});
-  ASSERT_EQ(killed.exitStatus, 128 + SIGKILL) << killed.Text();
-  EXPECT_EQ(Snapshot(Game()), GetParam().exchanged ? after : before) << Describe(Snapshot(Game()));
+  Result killed = Install({{"INSTALLER_TEST_STOP_AT", stop.point}});
+  switch (stop.outcome) {
+    case Outcome::kOld:
+    case Outcome::kNew:
+      ASSERT_EQ(killed.exitStatus, 128 + SIGKILL) << killed.Text();
+      EXPECT_EQ(Snapshot(Game()), stop.outcome == Outcome::kNew ? after : before)
+          << Describe(Snapshot(Game()));
+      break;
+    case Outcome::kBegun:
+      ASSERT_EQ(killed.exitStatus, 128 + SIGKILL) << killed.Text();
+      EXPECT_EQ(Snapshot(Game())["Contents/Info.plist"], before["Contents/Info.plist"]);
+      break;
+    case Outcome::kDone:
+      EXPECT_EQ(killed.exitStatus, 0) << killed.Text();
+      EXPECT_NE(killed.out.find("The update was installed: "), std::string::npos) << killed.out;
+      EXPECT_EQ(Snapshot(Game()), after) << Describe(Snapshot(Game()));
+      EXPECT_TRUE(fs::exists(WorkFolder() / "journal")) << "the removal is not left to do";
+      break;
+  }
 
   Result next = Install();
-  EXPECT_EQ(next.exitStatus, 0) << next.Text();
-  EXPECT_NE(next.out.find(GetParam().exchanged ? "An interrupted install was finished: "
-                                               : "The update was installed: "),
-            std::string::npos)
-      << next.out;
+  if (stop.outcome == Outcome::kDone) {
+    EXPECT_EQ(next.exitStatus, 1) << next.Text();
+    EXPECT_NE(next.err.find(" is already at version 1.0.6."), std::string::npos) << next.Text();
+  } else {
+    EXPECT_EQ(next.exitStatus, 0) << next.Text();
+    EXPECT_NE(
+        next.out.find(stop.outcome == Outcome::kOld ? "The update was installed: "
+                                                    : "An interrupted install was finished: "),
+        std::string::npos)
+        << next.out;
+  }
   EXPECT_EQ(Snapshot(Game()), after) << Describe(Snapshot(Game()));
   EXPECT_TRUE(fs::exists(Receipt()));
   ExpectNothingLeft();
 }
 
+// The default package's per-file commit makes 18 changes, the bundle's
+// Info.plist the last but one.
 const Stop kStops[] = {
-    {"work-folder-made", false}, {"journal-written", false}, {"linked", false},
-    {"entry-written:1", false},  {"entry-written:5", false}, {"entry-written:9", false},
-    {"written", false},          {"verified", false},        {"receipt-prepared", false},
-    {"synced", false},           {"exchanged", true},        {"receipt-written", true},
-    {"old-copy-removed", true},
+    {"work-folder-made", Method::kBoth, Outcome::kOld},
+    {"journal-written", Method::kBoth, Outcome::kOld},
+    {"linked", Method::kBoth, Outcome::kOld},
+    {"entry-written:1", Method::kBoth, Outcome::kOld},
+    {"entry-written:5", Method::kBoth, Outcome::kOld},
+    {"entry-written:9", Method::kBoth, Outcome::kOld},
+    {"written", Method::kBoth, Outcome::kOld},
+    {"verified", Method::kBoth, Outcome::kOld},
+    {"receipt-prepared", Method::kBoth, Outcome::kOld},
+    {"synced", Method::kBoth, Outcome::kOld},
+    {"exchanged", Method::kExchange, Outcome::kNew},
+    {"committed", Method::kFiles, Outcome::kBegun},
+    {"moved:1", Method::kFiles, Outcome::kBegun},
+    {"moved:8", Method::kFiles, Outcome::kBegun},
+    {"moved:16", Method::kFiles, Outcome::kBegun},
+    {"applied", Method::kFiles, Outcome::kNew},
+    {"receipt-written", Method::kBoth, Outcome::kNew},
+    {"removing", Method::kBoth, Outcome::kDone},
+    {"old-copy-removed", Method::kBoth, Outcome::kDone},
 };
 
 INSTANTIATE_TEST_SUITE_P(Installer, InterruptTest, ::testing::ValuesIn(kStops),
@@ -64,12 +119,26 @@ INSTANTIATE_TEST_SUITE_P(Installer, InterruptTest, ::testing::ValuesIn(kStops),
                            return name;
                          });
 
+// Where an install is killed once the game has begun to change.
+const char* GameChangedPoint() {
+  return PerFileCommit() ? "moved:8" : "exchanged";
+}
+
 TEST_F(InterruptTest, ARecoveryThatIsItselfInterruptedIsTakenUpAgain) {
   SetUpScene();
-  Tree after = Updated(Snapshot(Game()));
-  ASSERT_EQ(Install({{"INSTALLER_TEST_STOP_AT", "exchanged"}}).exitStatus, 128 + SIGKILL);
-  ASSERT_EQ(Install({{"INSTALLER_TEST_STOP_AT", "recovering"}}).exitStatus, 128 + SIGKILL);
-  EXPECT_EQ(Snapshot(Game()), after);
+  Tree before = Snapshot(Game());
+  Tree after = Updated(before);
+  ASSERT_EQ(Install({{"INSTALLER_TEST_STOP_AT", GameChangedPoint()}}).exitStatus, 128 + SIGKILL);
+  // In the middle of the commit's roll-forward, or just after the exchange's.
+  ASSERT_EQ(
+      Install({{"INSTALLER_TEST_STOP_AT", PerFileCommit() ? "moved:3" : "recovering"}}).exitStatus,
+      128 + SIGKILL);
+  // Half changed in place, the game still shows its old version.
+  if (PerFileCommit()) {
+    EXPECT_EQ(Snapshot(Game())["Contents/Info.plist"], before["Contents/Info.plist"]);
+  } else {
+    EXPECT_EQ(Snapshot(Game()), after);
+  }
   Result next = Install();
   EXPECT_EQ(next.exitStatus, 0) << next.Text();
   EXPECT_EQ(Snapshot(Game()), after);
@@ -85,7 +154,7 @@ TEST_F(InterruptTest, AReceiptThatCannotBeWrittenAfterTheExchangeIsWrittenByTheN
     const char* stop;  // where a first run is killed, if anywhere
     std::string done;
   } cases[] = {{"", "The update was installed: "},
-               {"exchanged", "An interrupted install was finished: "}};
+               {GameChangedPoint(), "An interrupted install was finished: "}};
   for (const Case& each : cases) {
     SCOPED_TRACE(each.stop);
     fs::remove_all(mScratch / "Applications");
@@ -163,7 +232,9 @@ TEST_F(InterruptTest, KilledInTheMiddleOfALargeFile) {
   ASSERT_EQ(killed.exitStatus, 128 + SIGKILL) << killed.Text();
   EXPECT_NE(killed.out.find("Level07.dat\n"), std::string::npos) << killed.out;
   EXPECT_EQ(Snapshot(Game()), before);
-  ASSERT_TRUE(fs::exists(WorkFolder() / "tree/Contents/Resources/GameData/Levels/Level07.dat"));
+  const std::string level = "Contents/Resources/GameData/Levels/Level07.dat";
+  ASSERT_TRUE(
+      fs::exists(WorkFolder() / (PerFileCommit() ? "new/" + BillIndex(level) : "tree/" + level)));
 
   Result next = Install();
   EXPECT_EQ(next.exitStatus, 0) << next.Text();

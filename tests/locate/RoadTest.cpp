@@ -6,6 +6,7 @@
 
 #include "Digest.h"
 #include "LocateFixture.h"
+#include "support/Orphans.h"
 
 namespace locate {
 namespace {
@@ -32,10 +33,13 @@ TEST_F(LocateTest, TheWholeRoadUpdatesTheGameAndLocateThenFindsItUpToDate) {
   support::WriteFile(script,
                      "press 'cont'\nlook\npress 'agre'\nlook\npress 'inst'\nlook\npress 'done'\n");
 
-  // The scripted updater's run ends once the installer it opened has.
+  // The scripted updater's run ends once the installer it opened has; the
+  // removal of the old copy that the installer leaves running is waited for.
+  support::AdoptOrphans();
   auto first = Locate("opener real " + script.string() + " " + transcript.string() +
                           "\npress 'ok  '\nchoose " + game.string() + "\n",
                       settings);
+  support::WaitForOrphans(INSTALLER_BUNDLE "/Contents/MacOS/Installer");
   EXPECT_EQ(first.exitStatus, 0) << first.Text();
   EXPECT_TRUE(first.Starting("alert").empty()) << first.Text();
   EXPECT_TRUE(

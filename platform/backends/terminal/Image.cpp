@@ -8,7 +8,7 @@
 
 #include "backends/terminal/CellMaps.h"
 #include "backends/terminal/Screen.h"
-#include "imaging/CGImageObject.h"
+#include "imaging/ImagePixels.h"
 
 namespace {
 
