@@ -10,19 +10,16 @@
 
 namespace {
 
-std::shared_ptr<const ImageSource> Source(const std::string& bytes) {
-  auto source = std::make_shared<ImageSource>();
-  source->bytes = bytes;
-  source->jpeg = true;
-  return source;
+std::shared_ptr<const std::string> Source(const std::string& bytes) {
+  return std::make_shared<const std::string>(bytes);
 }
 
 // Looks the map up; a map made is marked with `mark`. Answers the mark of the
 // map found.
-int Mark(const std::shared_ptr<const ImageSource>& source, int columns, int rows, int depth,
+int Mark(const std::shared_ptr<const std::string>& data, int columns, int rows, int depth,
          int mark) {
   bool made = false;
-  CellMap& map = CellMapFor(source, columns, rows, depth, &made);
+  CellMap& map = CellMapFor(data, columns, rows, depth, &made);
   if (made) map.colours = {mark};
   return map.colours.empty() ? -1 : map.colours.front();
 }
@@ -32,7 +29,7 @@ TEST(CellMaps, AreMadeOnceForEachPictureSizeAndDepth) {
        other = Source("another picture's bytes");
   struct Step {
     const char* what;
-    const std::shared_ptr<const ImageSource>& source;
+    const std::shared_ptr<const std::string>& data;
     int columns, rows, depth;
     int found;  // the mark of the map found; a new map is marked with its step
   } steps[] = {
@@ -47,7 +44,7 @@ TEST(CellMaps, AreMadeOnceForEachPictureSizeAndDepth) {
   };
   for (int step = 0; step < static_cast<int>(std::size(steps)); ++step) {
     const Step& s = steps[step];
-    EXPECT_EQ(Mark(s.source, s.columns, s.rows, s.depth, step), s.found) << s.what;
+    EXPECT_EQ(Mark(s.data, s.columns, s.rows, s.depth, step), s.found) << s.what;
   }
 }
 

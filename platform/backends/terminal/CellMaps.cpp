@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kKept = 8;
 
 struct Kept {
-  std::shared_ptr<const ImageSource> source;
+  std::shared_ptr<const std::string> data;
   int columns, rows, depth;
   CellMap map;
 };
@@ -20,16 +20,16 @@ std::list<Kept>& Maps() {
   return *maps;
 }
 
-bool SamePicture(const ImageSource& x, const ImageSource& y) {
-  return &x == &y || x.bytes == y.bytes;
+bool SamePicture(const std::string& x, const std::string& y) {
+  return &x == &y || x == y;
 }
 
 }  // namespace
 
-CellMap& CellMapFor(const std::shared_ptr<const ImageSource>& source, int columns, int rows,
+CellMap& CellMapFor(const std::shared_ptr<const std::string>& data, int columns, int rows,
                     int depth, bool* made) {
   *made = true;
-  if (source == nullptr) {
+  if (data == nullptr) {
     static CellMap* unkept = new CellMap;
     *unkept = CellMap();
     return *unkept;
@@ -37,13 +37,13 @@ CellMap& CellMapFor(const std::shared_ptr<const ImageSource>& source, int column
   std::list<Kept>& maps = Maps();
   for (auto kept = maps.begin(); kept != maps.end(); ++kept) {
     if (kept->columns != columns || kept->rows != rows || kept->depth != depth ||
-        !SamePicture(*kept->source, *source))
+        !SamePicture(*kept->data, *data))
       continue;
     maps.splice(maps.begin(), maps, kept);
     *made = false;
     return maps.front().map;
   }
-  maps.push_front({source, columns, rows, depth, CellMap()});
+  maps.push_front({data, columns, rows, depth, CellMap()});
   if (maps.size() > kKept) maps.pop_back();
   return maps.front().map;
 }

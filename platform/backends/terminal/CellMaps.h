@@ -6,9 +6,8 @@
 #include <curses.h>
 
 #include <memory>
+#include <string>
 #include <vector>
-
-#include "imaging/CGImageObject.h"
 
 // A picture at one size in cells and one depth.
 struct CellMap {
@@ -17,10 +16,10 @@ struct CellMap {
   unsigned generation = 0;     // of the colour pairs the cells name
 };
 
-// The map of the picture whose compressed data is `source`, at `columns` by
+// The map of the picture whose compressed data is `data`, at `columns` by
 // `rows` cells and `depth` (a number for how the terminal shows pictures):
 // the one kept, or, with `*made` set, an empty one to fill in. Images of
-// the same data share their maps; beyond the few kept, the map drawn least
+// equal data share their maps; beyond the few kept, the map drawn least
 // recently goes. Valid until the next call.
-CellMap& CellMapFor(const std::shared_ptr<const ImageSource>& source, int columns, int rows,
+CellMap& CellMapFor(const std::shared_ptr<const std::string>& data, int columns, int rows,
                     int depth, bool* made);

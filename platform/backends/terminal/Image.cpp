@@ -153,7 +153,7 @@ void SampleImage(CGImageRef image, int columns, int rows, CellMap& map) {
 
 const CellMap& Sample(CGImageRef image, int columns, int rows) {
   bool made = false;
-  CellMap& map = CellMapFor(image->source, columns, rows, Depth(), &made);
+  CellMap& map = CellMapFor(imaging::ImageData(image), columns, rows, Depth(), &made);
   if (made) SampleImage(image, columns, rows, map);
   // The cells name colour pairs, made afresh when they ran out.
   if (!map.colours.empty() && (made || map.generation != ColourPairGeneration())) {
