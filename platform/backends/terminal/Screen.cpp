@@ -18,6 +18,22 @@
 #include "backends/terminal/Keys.h"
 #include "launch/TerminalHandOver.h"
 
+std::string Unpadded(const char* text) {
+  std::string plain;
+  if (text == nullptr) return plain;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    plain += *p;
+  }
+  return plain;
+}
+
 namespace {
 
 SCREEN* gScreen = nullptr;
@@ -50,26 +66,15 @@ std::string Setting(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-// Appends a terminfo string without its padding marks ($<5>), which only a
-// real tputs would honour.
-void AppendCapability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    if (gResetLength + 1 < sizeof gResetSequence) gResetSequence[gResetLength++] = *p;
-  }
-}
-
 void AppendText(const char* text) {
   for (const char* p = text; *p != '\0'; ++p)
     if (gResetLength + 1 < sizeof gResetSequence) gResetSequence[gResetLength++] = *p;
+}
+
+void AppendCapability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+  AppendText(Unpadded(value).c_str());
 }
 
 // Only async-signal-safe calls: write and tcsetattr.

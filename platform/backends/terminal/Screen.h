@@ -14,6 +14,9 @@ bool ScreenOpen(std::string* why);
 void ScreenStop();
 
 ColourMode ScreenColours();
+// A terminal string without its padding marks ($<5>), which only a real
+// tputs honours.
+std::string Unpadded(const char* text);
 // Whether the locale writes UTF-8, so that block characters can be drawn.
 bool ScreenUtf8();
 

@@ -33,24 +33,6 @@ struct Span {
 std::vector<Span> gSpans;
 std::vector<cchar_t> gPlaced;
 
-// A terminal string without its padding marks ($<5>), which only a real
-// tputs honours.
-std::string Unpadded(const char* text) {
-  std::string plain;
-  if (text == nullptr) return plain;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    plain += *p;
-  }
-  return plain;
-}
-
 const char* Capability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
   return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
