@@ -4,6 +4,8 @@
 #include <Carbon/CGImage.h>
 
 #include <cstddef>
+#include <memory>
+#include <string>
 
 namespace imaging {
 
@@ -17,5 +19,10 @@ const UInt8* ImageRGBA(CGImageRef image);
 // height. A JPEG is decoded straight at that size, for a fraction of the work
 // of a whole one; other pictures are decoded whole and averaged down.
 const UInt8* ImageRGBAAtScale(CGImageRef image, unsigned scale, size_t* width, size_t* height);
+
+// The compressed data the image was made from, shared by the images made
+// from it, so that a front end can know a picture it drew before (two reads
+// of one file give equal data). Null for an image that is not one.
+std::shared_ptr<const std::string> ImageData(CGImageRef image);
 
 }  // namespace imaging
