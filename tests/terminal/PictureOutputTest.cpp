@@ -1,6 +1,6 @@
 // What a terminal is sent for the splash: each cell once, though frames are
-// drawn again, and each change of colour in one sequence; and a splash covered by a box, or redrawn at another
-// size, comes back as it was.
+// drawn again, and each change of colour in one sequence; and a splash covered by a box, or redrawn
+// at another size, comes back as it was.
 #include <gtest/gtest.h>
 
 #include "terminal/ScreenRuns.h"
