@@ -17,8 +17,7 @@ const char* const kEnglishWindow[] = {
     "  image 'banr' 440x180 scale-to-fit no",
     "  text 'wlcm' \"Welcome to the Velmara Update 1.0.6.\"",
     ("  text 'info' \"This updater applies the patch Velm 1.0.6 to Velmara. Press Locate and "
-     "choose "
-     "your copy of the game; the installer then does the rest.\""),
+     "choose your copy of the game; the installer then does the rest.\""),
     "  button 'quit' \"Quit\"",
     "  button 'ok  ' \"Locate Velmara\" default",
 };
