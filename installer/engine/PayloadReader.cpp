@@ -37,7 +37,10 @@ EntryType TypeOf(mode_t type, bool* known) {
 
 }  // namespace
 
-PayloadReader::PayloadReader(const BillOfMaterials& bom) : mBom(bom), mArchive(archive_read_new()) {
+PayloadReader::PayloadReader(const BillOfMaterials& bom)
+    : mBom(bom),
+      mArchive(archive_read_new()),
+      mDataDigest(std::make_unique<PipelinedDigest>(kBlockSize)) {
   if (mArchive != nullptr) {
     archive_read_support_filter_gzip(mArchive);
     archive_read_support_format_tar(mArchive);
@@ -68,7 +71,8 @@ bool PayloadReader::Open(const PackageArchive& payload, InstallResult* result) {
   } else {
     mBlock.resize(kFileBlockSize);
   }
-  if (mArchive == nullptr || (mFileDigest != nullptr && !mFileDigest->Ready()))
+  if (mArchive == nullptr || !mDataDigest->Ready() ||
+      (mFileDigest != nullptr && !mFileDigest->Ready()))
     return Damaged(result, "out of memory");
   if (archive_read_open(mArchive, this, nullptr, ReadBlock, nullptr) != ARCHIVE_OK) {
     return Damaged(result, archive_error_string(mArchive));
@@ -111,6 +115,7 @@ bool PayloadReader::FinishFile(InstallResult* result) {
 }
 
 bool PayloadReader::OpenMemory(const void* bytes, size_t size, InstallResult* result) {
+  if (!mDataDigest->Ready()) return Damaged(result, "out of memory");
   if (mArchive == nullptr || archive_read_open_memory(mArchive, bytes, size) != ARCHIVE_OK) {
     const char* why = mArchive == nullptr ? nullptr : archive_error_string(mArchive);
     return Damaged(result, why != nullptr ? why : "the payload cannot be read");
@@ -131,6 +136,12 @@ PayloadReader::Next PayloadReader::NextEntry(const BomEntry** bomEntry, archive_
           break;
         }
       }
+      return Next::kFailed;
+    }
+    size_t mismatch = mDataDigest->Mismatch();
+    if (mismatch != PipelinedDigest::kNone) {
+      Damaged(result, PercentEncode(mFiles[mismatch]->path) +
+                          " does not match its digest in the bill of materials");
       return Next::kFailed;
     }
     return FinishFile(result) ? Next::kEnd : Next::kFailed;
@@ -200,26 +211,27 @@ PayloadReader::Next PayloadReader::NextEntry(const BomEntry** bomEntry, archive_
 bool PayloadReader::ReadData(const std::function<bool(const void*, size_t)>& sink,
                              InstallResult* result) {
   if (mCurrent == nullptr || mCurrent->type != EntryType::kFile) return true;
-  Sha256 digest;
-  if (!digest.Ready()) return Damaged(result, "out of memory");
-  std::string shown = PercentEncode(mCurrent->path);
-  static thread_local char block[kBlockSize];
   uint64_t total = 0;
   for (;;) {
-    la_ssize_t got = archive_read_data(mArchive, block, sizeof block);
+    char* block = mDataDigest->NextBuffer();
+    la_ssize_t got = archive_read_data(mArchive, block, mDataDigest->BlockSize());
     if (got < 0) {
       const char* why = archive_error_string(mArchive);
-      return Damaged(result, shown + ": " + (why != nullptr ? why : "the payload is damaged"));
+      return Damaged(result, PercentEncode(mCurrent->path) + ": " +
+                                 (why != nullptr ? why : "the payload is damaged"));
     }
     if (got == 0) break;
     total += static_cast<uint64_t>(got);
-    if (total > mCurrent->size) return Damaged(result, shown + " is longer than its bill says");
-    digest.Update(block, static_cast<size_t>(got));
+    if (total > mCurrent->size) {
+      return Damaged(result, PercentEncode(mCurrent->path) + " is longer than its bill says");
+    }
+    mDataDigest->Add(static_cast<size_t>(got));
     if (!sink(block, static_cast<size_t>(got))) return false;
   }
-  if (total != mCurrent->size) return Damaged(result, shown + " is shorter than its bill says");
-  if (digest.Finish() != mCurrent->sha256) {
-    return Damaged(result, shown + " does not match its digest in the bill of materials");
+  if (total != mCurrent->size) {
+    return Damaged(result, PercentEncode(mCurrent->path) + " is shorter than its bill says");
   }
+  mDataDigest->EndMessage(mCurrent->sha256);
+  mFiles.push_back(mCurrent);
   return true;
 }
