@@ -8,8 +8,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::string* bytes,
@@ -85,7 +89,7 @@ int Openat2(int dir, const char* path, const open_how& how) {
 }
 
 int OpenBeneath(int root, const std::string& path, int flags) {
-  static bool haveOpenat2 = true;
+  static std::atomic<bool> haveOpenat2(true);
   const char* name = path.empty() ? "." : path.c_str();
   if (haveOpenat2) {
     struct open_how how = {};
@@ -118,14 +122,36 @@ int OpenBeneath(int root, const std::string& path, int flags) {
 }
 
 int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* failed) {
-  for (const std::string& path : paths) {
-    int fd = OpenBeneath(root, path, O_RDONLY | O_NONBLOCK);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0 && fsync(fd) != 0) error = errno;
-    if (fd >= 0) close(fd);
-    if (error != 0) {
-      *failed = path;
-      return error;
+  // Flushes asked for at once are served together: the file system's
+  // journal commits once for all of them, and the disk's cache is emptied
+  // once, where one after the other each waits for its own.
+  constexpr size_t kFlushers = 8;
+  std::vector<int> errors(paths.size(), 0);
+  std::atomic<size_t> next(0);
+  auto flush = [&] {
+    for (size_t i; (i = next++) < paths.size();) {
+      int fd = OpenBeneath(root, paths[i], O_RDONLY | O_NONBLOCK);
+      int error = fd < 0 ? errno : 0;
+      if (fd >= 0 && fsync(fd) != 0) error = errno;
+      if (fd >= 0) close(fd);
+      errors[i] = error;
+      if (error != 0) next = paths.size();
+    }
+  };
+  std::vector<std::thread> flushers;
+  for (size_t n = 1; n < std::min(kFlushers, paths.size()); ++n) {
+    try {
+      flushers.emplace_back(flush);
+    } catch (const std::system_error&) {
+      break;  // the ones there are do it all
+    }
+  }
+  flush();
+  for (std::thread& flusher : flushers) flusher.join();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (errors[i] != 0) {
+      *failed = paths[i];
+      return errors[i];
     }
   }
   return 0;

@@ -36,10 +36,11 @@ int Openat2(int dir, const char* path, const open_how& how);
 // link on the way, EXDEV for a way out).
 int OpenBeneath(int root, const std::string& path, int flags);
 
-// Flushes to the disk the file or folder at each of `paths` beneath `root`:
-// a file's data and size (each file's writing was started as it was
-// written, so the disk takes them side by side), a folder's entries.
-// Answers 0 or an errno value, `failed` naming the path.
+// Flushes to the disk the file or folder at each of `paths` beneath `root`,
+// several at once: a file's data and size (each file's writing was started
+// as it was written, so the disk takes them side by side), a folder's
+// entries. Answers 0 or an errno value, `failed` naming the first path
+// that failed.
 int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* failed);
 
 // Gives the file or folder open at `fd` (a place, O_PATH, will do) the

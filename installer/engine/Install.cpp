@@ -305,21 +305,37 @@ class InstallRun {
   }
 
   bool Replace() {
-    // The last moment to stop: the game must still be closed and still be
-    // the one checked, and what is written must be on the disk before it
-    // becomes the game: the files written, and the folders that name them.
-    if (Cancelled() || !CheckNotRunning(mPackage, &mResult) || !StillTheGame() ||
-        !FollowReceipt()) {
+    // The last moment to stop: the game must still be the one checked, and
+    // what is written must be on the disk before it becomes the game: the
+    // files written, and the folders that name them. Meanwhile, the game
+    // must be found closed.
+    if (Cancelled() || !StillTheGame() || !FollowReceipt()) return false;
+    InstallResult checking = mResult;
+    bool closed = false;
+    auto check = [&] { closed = CheckNotRunning(mPackage, &checking); };
+    std::thread checker;
+    try {
+      checker = std::thread(check);
+    } catch (const std::system_error&) {
+      check();
+    }
+    std::vector<std::string> flushed = mWritten;
+    if (Exchanging()) {
+      std::vector<std::string> folders;
+      for (const FolderMode& mode : mModes) folders.push_back(mode.path);
+      std::sort(folders.begin(), folders.end());
+      folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+      flushed.insert(flushed.end(), folders.begin(), folders.end());
+    } else {
+      flushed.push_back("");  // new/ itself
+    }
+    std::string failed;
+    int error = FlushBeneath(Exchanging() ? mStaging : mFresh, flushed, &failed);
+    if (checker.joinable()) checker.join();
+    if (!closed) {
+      mResult = checking;
       return false;
     }
-    std::vector<std::string> folders;
-    for (const FolderMode& mode : mModes) folders.push_back(mode.path);
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    int root = Exchanging() ? mStaging : mFresh;
-    std::string failed;
-    int error = FlushBeneath(root, mWritten, &failed);
-    if (error == 0) error = FlushBeneath(root, Exchanging() ? folders : kItself, &failed);
     if (error != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
     TestStopPoint("synced");
     return Exchanging() ? Exchange() : Commit();
@@ -419,7 +435,6 @@ class InstallRun {
   int mFresh = -1;  // new/, for the per-file commit
   bool mWorkMade = false;
   bool mCommitted = false;  // the game may have changed
-  inline static const std::vector<std::string> kItself = {""};
 };
 
 }  // namespace
