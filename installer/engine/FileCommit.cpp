@@ -18,6 +18,8 @@
 namespace {
 
 constexpr const char* kInfoPlist = "Contents/Info.plist";
+// The name in old/ of what a move replaces, before the move's own name.
+constexpr const char* kKept = "kept-";
 
 std::string NameIn(const std::string& path) {
   std::string_view parent = ParentOf(path);
@@ -90,6 +92,11 @@ class Commit {
         if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno;
         return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
       case CommitOp::kMove:
+        // What it replaces keeps a name in old/ until the old copy goes, so
+        // that the rename frees none of its data: the removal does, later.
+        // One that is not there, or was kept by the run that was
+        // interrupted, is not kept again.
+        linkat(folder, name.c_str(), mOld, (std::string(kKept) + op.name).c_str(), 0);
         if (renameat(mFresh, op.name.c_str(), folder, name.c_str()) == 0) return 0;
         // Moved by the run that was interrupted.
         if (errno == ENOENT &&
