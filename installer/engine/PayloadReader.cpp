@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "FileAccess.h"
@@ -16,9 +17,11 @@
 
 namespace {
 
+// The payload file is read, and its files' data taken out, in blocks large
+// enough that the threads which digest them are seldom woken; the data is
+// handed on in smaller ones.
+constexpr size_t kReadSize = 256 << 10;
 constexpr size_t kBlockSize = 64 << 10;
-// The payload file is read in larger blocks than its data is handed on.
-constexpr size_t kFileBlockSize = 256 << 10;
 
 EntryType TypeOf(mode_t type, bool* known) {
   *known = true;
@@ -40,7 +43,7 @@ EntryType TypeOf(mode_t type, bool* known) {
 PayloadReader::PayloadReader(const BillOfMaterials& bom)
     : mBom(bom),
       mArchive(archive_read_new()),
-      mDataDigest(std::make_unique<PipelinedDigest>(kBlockSize)) {
+      mDataDigest(std::make_unique<PipelinedDigest>(kReadSize)) {
   if (mArchive != nullptr) {
     archive_read_support_filter_gzip(mArchive);
     archive_read_support_format_tar(mArchive);
@@ -64,15 +67,9 @@ bool PayloadReader::Unsafe(InstallResult* result, const std::string& detail) {
 }
 
 bool PayloadReader::Open(const PackageArchive& payload, InstallResult* result) {
-  mFile = payload.fd;
   mExpected = payload.sha256;
-  if (!mExpected.empty()) {
-    mFileDigest = std::make_unique<PipelinedDigest>(kFileBlockSize);
-  } else {
-    mBlock.resize(kFileBlockSize);
-  }
-  if (mArchive == nullptr || !mDataDigest->Ready() ||
-      (mFileDigest != nullptr && !mFileDigest->Ready()))
+  mFileDigest = std::make_unique<PipelinedDigest>(kReadSize, payload.fd);
+  if (mArchive == nullptr || !mDataDigest->Ready() || !mFileDigest->Ready())
     return Damaged(result, "out of memory");
   if (archive_read_open(mArchive, this, nullptr, ReadBlock, nullptr) != ARCHIVE_OK) {
     return Damaged(result, archive_error_string(mArchive));
@@ -82,24 +79,19 @@ bool PayloadReader::Open(const PackageArchive& payload, InstallResult* result) {
 
 la_ssize_t PayloadReader::ReadBlock(struct archive* archive, void* data, const void** block) {
   auto* reader = static_cast<PayloadReader*>(data);
-  PipelinedDigest* digest = reader->mFileDigest.get();
-  char* buffer = digest != nullptr ? digest->NextBuffer() : reader->mBlock.data();
-  for (;;) {
-    ssize_t got = pread(reader->mFile, buffer, kFileBlockSize, reader->mOffset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      archive_set_error(archive, errno, "%s", ErrorText(errno).c_str());
-      return ARCHIVE_FATAL;
-    }
-    reader->mOffset += got;
-    if (digest != nullptr && got > 0) digest->Add(static_cast<size_t>(got));
-    *block = buffer;
-    return got;
+  const char* read = nullptr;
+  int error = 0;
+  ssize_t got = reader->mFileDigest->NextRead(&read, &error);
+  if (got < 0) {
+    archive_set_error(archive, error, "%s", ErrorText(error).c_str());
+    return ARCHIVE_FATAL;
   }
+  *block = read;
+  return got;
 }
 
 bool PayloadReader::FinishFile(InstallResult* result) {
-  if (mFileDigest == nullptr) return true;
+  if (mFileDigest == nullptr || mExpected.empty()) return true;
   const void* block = nullptr;
   la_ssize_t got;
   while ((got = ReadBlock(mArchive, this, &block)) > 0) {
@@ -226,7 +218,9 @@ bool PayloadReader::ReadData(const std::function<bool(const void*, size_t)>& sin
       return Damaged(result, PercentEncode(mCurrent->path) + " is longer than its bill says");
     }
     mDataDigest->Add(static_cast<size_t>(got));
-    if (!sink(block, static_cast<size_t>(got))) return false;
+    for (size_t done = 0; done < static_cast<size_t>(got); done += kBlockSize) {
+      if (!sink(block + done, std::min(kBlockSize, static_cast<size_t>(got) - done))) return false;
+    }
   }
   if (total != mCurrent->size) {
     return Damaged(result, PercentEncode(mCurrent->path) + " is shorter than its bill says");

@@ -59,12 +59,9 @@ class PayloadReader {
 
   const BillOfMaterials& mBom;
   struct archive* mArchive;
-  int mFile = -1;
-  off_t mOffset = 0;
-  std::string mExpected;
-  // The file's digest when there is one to compare with, else a buffer.
+  std::string mExpected;  // the payload file's digest, when there is one to compare with
+  // The payload file, read ahead and digested.
   std::unique_ptr<PipelinedDigest> mFileDigest;
-  std::vector<char> mBlock;
   // The files' data, each file a message, and the files in the order read.
   std::unique_ptr<PipelinedDigest> mDataDigest;
   std::vector<const BomEntry*> mFiles;
