@@ -27,6 +27,7 @@
 #include "PayloadLinks.h"
 #include "PayloadPath.h"
 #include "Receipt.h"
+#include "RunningGame.h"
 #include "StagingTree.h"
 #include "TestStop.h"
 #include "WorkFolder.h"
@@ -68,6 +69,10 @@ class InstallRun {
   }
 
   InstallResult Run() {
+    // The processes are walked while the package is read and the game
+    // found: the check at the destination asks that walk, the one just
+    // before the commit walks again.
+    RunningApps running;
     bool ok =
         Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, mTrust, &mPackage, &mResult);
     if (ok) mResult.version = mPackage.version;
@@ -81,7 +86,7 @@ class InstallRun {
       return mResult;
     }
     ok = ok && Step(InstallStep::kCheckDestination) &&
-         CheckDestination(mPackage, mDestination, mFolders, &mResult);
+         CheckDestination(mPackage, mDestination, mFolders, &mResult, &running);
     ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && Prepare();
     ok = ok && Step(InstallStep::kWrite) && Write();
     ok = ok && Step(InstallStep::kVerify) && Verify() && Receipt();

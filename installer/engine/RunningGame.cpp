@@ -10,10 +10,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -78,19 +80,21 @@ bool MayRunABundle(int proc, const char* pid) {
   return may;
 }
 
-bool HasSignature(pid_t pid, OSType creator) {
+// The signature the Process Manager gives the process; 0 when it has gone.
+OSType SignatureOf(pid_t pid) {
   ProcessSerialNumber process = {kProcessOfTheSystem, static_cast<UInt32>(pid)};
   ProcessInfoRec information;
   information.processInfoLength = sizeof(information);
   information.processName = NULL;
   information.processAppSpec = NULL;
-  return GetProcessInformation(&process, &information) == noErr &&
-         information.processSignature == creator;
+  if (GetProcessInformation(&process, &information) != noErr) return 0;
+  return information.processSignature;
 }
 
-}  // namespace
-
-bool IsAppRunning(OSType creator) {
+// Tells `found` the signature of each process that may run a bundle's
+// program, until it answers true; whether it did.
+template <class Found>
+bool EachSignature(Found found) {
   // Without /proc there is no process list: the Process Manager has none
   // either, and nothing is found running.
   int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -98,14 +102,46 @@ bool IsAppRunning(OSType creator) {
   int listing = dup(proc);
   DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
   if (dir == nullptr && listing >= 0) close(listing);
-  bool running = false;
-  while (dir != nullptr && !running) {
+  bool answered = false;
+  while (dir != nullptr && !answered) {
     struct dirent* entry = readdir(dir);
     if (entry == nullptr) break;
     pid_t pid = PidOf(entry->d_name);
-    running = pid != 0 && MayRunABundle(proc, entry->d_name) && HasSignature(pid, creator);
+    answered = pid != 0 && MayRunABundle(proc, entry->d_name) && found(SignatureOf(pid));
   }
   if (dir != nullptr) closedir(dir);
   close(proc);
-  return running;
+  return answered;
+}
+
+}  // namespace
+
+bool IsAppRunning(OSType creator) {
+  return EachSignature([&](OSType signature) { return signature == creator; });
+}
+
+RunningApps::RunningApps() {
+  try {
+    mWalker = std::thread(&RunningApps::Walk, this);
+  } catch (const std::system_error&) {
+    // Walked when asked.
+  }
+}
+
+RunningApps::~RunningApps() {
+  if (mWalker.joinable()) mWalker.join();
+}
+
+void RunningApps::Walk() {
+  EachSignature([&](OSType signature) {
+    mFound.push_back(signature);
+    return false;
+  });
+  mWalked = true;
+}
+
+bool RunningApps::Has(OSType creator) {
+  if (mWalker.joinable()) mWalker.join();
+  if (!mWalked) Walk();
+  return std::find(mFound.begin(), mFound.end(), creator) != mFound.end();
 }

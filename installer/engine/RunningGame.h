@@ -5,4 +5,29 @@
 
 #include <MacTypes.h>
 
+#include <thread>
+#include <vector>
+
 bool IsAppRunning(OSType creator);
+
+// The same walk, begun at once on a thread of its own for whichever
+// signature is asked later, so that a check made while other work goes on
+// need not wait for a walk of its own. It tells the processes as they were
+// when they were walked.
+class RunningApps {
+ public:
+  RunningApps();
+  ~RunningApps();
+  RunningApps(const RunningApps&) = delete;
+  RunningApps& operator=(const RunningApps&) = delete;
+
+  // Waits for the walk.
+  bool Has(OSType creator);
+
+ private:
+  void Walk();
+
+  std::thread mWalker;
+  std::vector<OSType> mFound;
+  bool mWalked = false;
+};
