@@ -1,10 +1,11 @@
 // Times start-up to the first full screen on a pseudo-terminal of 80x24: a
 // run starts the command on the terminal and ends when the command has drawn
 // and then stayed quiet for a while; the figure is the time of the last byte
-// of that first screen. The command is then killed. One line per run: the
-// time in microseconds and the bytes drawn.
+// of that first screen. The command is then killed, or with --terminate sent
+// SIGTERM and waited for (so that a profiler it runs under can write its
+// figures). One line per run: the time in microseconds and the bytes drawn.
 //
-//   bench_pty RUNS QUIET_MS -- COMMAND [ARGUMENT ...]
+//   bench_pty [--terminate] RUNS QUIET_MS -- COMMAND [ARGUMENT ...]
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -19,8 +20,11 @@
 #include "Harness.h"
 
 int main(int argc, char* argv[]) {
+  bool terminate = argc > 1 && std::strcmp(argv[1], "--terminate") == 0;
+  if (terminate) --argc, ++argv;
   if (argc < 5 || std::strcmp(argv[3], "--") != 0) {
-    std::fprintf(stderr, "usage: %s RUNS QUIET_MS -- COMMAND [ARGUMENT ...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--terminate] RUNS QUIET_MS -- COMMAND [ARGUMENT ...]\n",
+                 argv[0]);
     return 2;
   }
   int runs = std::atoi(argv[1]);
@@ -54,7 +58,13 @@ int main(int argc, char* argv[]) {
       last = Micros();
       bytes += count;
     }
-    kill(child, SIGKILL);
+    kill(child, terminate ? SIGTERM : SIGKILL);
+    // What the command writes as it ends is read, so that it never waits on
+    // a full terminal.
+    while (terminate) {
+      struct pollfd ready = {master, POLLIN, 0};
+      if (poll(&ready, 1, 1000) <= 0 || read(master, buffer, sizeof buffer) <= 0) break;
+    }
     waitpid(child, nullptr, 0);
     close(master);
     std::printf("%ld %ld\n", last < 0 ? -1 : last - start, bytes);

@@ -125,5 +125,6 @@ target_compile_definitions(test_machinery PRIVATE
   CTEST_PROGRAM="${CMAKE_CTEST_COMMAND}")
 add_dependencies(test_machinery machinery_cases)
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${test_machinery_TESTS_INCLUDE})
-# The installer's window, driven in process by its tests.
-target_link_libraries(test_installer PRIVATE installer_window)
+# The installer's window, driven in process by its tests; the engine again
+# after it, for what only the window calls.
+target_link_libraries(test_installer PRIVATE installer_window installer_engine)

@@ -130,6 +130,12 @@ const UInt8* imaging::ImageRGBAAtScale(CGImageRef image, unsigned scale, size_t*
   return pixels->rgba;
 }
 
+std::shared_ptr<const std::string> imaging::ImageData(CGImageRef image) {
+  const CGImage* object = AsImage(image);
+  if (object == nullptr || object->source == nullptr) return nullptr;
+  return std::shared_ptr<const std::string>(object->source, &object->source->bytes);
+}
+
 // Unlike CFRetain and CFRelease, these take null quietly.
 CGImageRef CGImageRetain(CGImageRef image) {
   if (image != nullptr) CFRetain(image);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CFRuntime.h"
+#include "imaging/ImagePixels.h"
 
 // The compressed picture an importer read, shared by the images it makes.
 struct ImageSource {
@@ -37,18 +38,3 @@ struct CGImage : host::Object {
   size_t height;
   Pixels scaled[4];  // at 1/1, 1/2, 1/4 and 1/8
 };
-
-namespace imaging {
-
-// Pixels as 8-bit RGBA, row after row, width * 4 bytes a row, decoded on
-// first use and valid while the image lives. Null when the picture does not
-// decode (its compressed data is corrupt) or memory ran out.
-const UInt8* ImageRGBA(CGImageRef image);
-
-// The same at 1/scale of the image's size in each direction, rounded up
-// (scale 1, 2, 4 or 8; null for any other), with that size in width and
-// height. A JPEG is decoded straight at that size, for a fraction of the work
-// of a whole one; other pictures are decoded whole and averaged down.
-const UInt8* ImageRGBAAtScale(CGImageRef image, unsigned scale, size_t* width, size_t* height);
-
-}  // namespace imaging

@@ -42,3 +42,16 @@ std::string AccessibleName(ControlRef view) {
   if (view->kind == ViewKind::kProgressBar) return ToolboxText("Progress");
   return "";
 }
+
+std::string AccessibleKindName(AlertType type) {
+  switch (type) {
+    case kAlertStopAlert:
+      return ToolboxText("Stop");
+    case kAlertCautionAlert:
+      return ToolboxText("Caution");
+    case kAlertNoteAlert:
+      return ToolboxText("Note");
+    default:
+      return "";
+  }
+}

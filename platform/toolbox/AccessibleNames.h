@@ -11,3 +11,6 @@
 #include <string>
 
 std::string AccessibleName(ControlRef view);
+// What a screen reader calls the mark of the outcome a text or an alert
+// reports: the toolbox's "Stop", "Caution" or "Note"; empty for a plain one.
+std::string AccessibleKindName(AlertType type);

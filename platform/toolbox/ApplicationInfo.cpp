@@ -1,6 +1,7 @@
 // The running application's name, identifier and icon, from its bundle.
 #include "toolbox/ApplicationInfo.h"
 
+#include "CFBundleInternal.h"
 #include "CFStringInternal.h"
 #include "CFURLInternal.h"
 #include "toolbox/ToolboxText.h"
@@ -34,4 +35,8 @@ std::string ApplicationIconPath() {
   std::string found = path == nullptr ? std::string() : path;
   CFRelease(url);
   return found;
+}
+
+std::string ApplicationLanguage() {
+  return host::BundleLanguageCode(CFBundleGetMainBundle());
 }

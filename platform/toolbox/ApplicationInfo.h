@@ -1,6 +1,7 @@
 // What a front end shows of the running application: its name, the
 // identifier a desktop knows it by, and its icon's file, all from the main
-// bundle's Info.plist (in the user's language where InfoPlist.strings says).
+// bundle's Info.plist (in the user's language where InfoPlist.strings says),
+// and the language of its texts.
 #pragma once
 
 #include <Carbon/Carbon.h>
@@ -19,3 +20,6 @@ std::string ApplicationName();
 std::string ApplicationIdentifier();
 // The path of the bundle's icon (Resources/AppIcon.png), or empty.
 std::string ApplicationIconPath();
+// The code of the language the program's texts are in ("en", "fr"), which a
+// front end's own texts follow.
+std::string ApplicationLanguage();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -23,13 +24,13 @@ const std::string kPython = "/usr/bin/python3";
 const fs::path kHandOff = "/tmp/KestrelInstaller";
 
 // What a screen reader calls a control; the other roles only hold them.
-const std::set<std::string> kControls = {"push button", "toggle button", "label",
-                                         "image",       "progress bar",  "text",
-                                         "table",       "menu",          "menu item"};
+const std::set<std::string> kControls = {"push button", "toggle button", "label", "image",
+                                         "icon",        "progress bar",  "text",  "table",
+                                         "menu",        "menu item"};
 
 struct Found {
   std::string kind, role, name;
-  bool shown = false, focusable = false, enabled = false;
+  bool shown = false, focusable = false, enabled = false, current = false;
   std::string group;  // the group Tab reaches as one (the places, the path bar)
 };
 
@@ -43,8 +44,9 @@ std::string QuotedAt(const std::string& line, size_t quote, size_t* end) {
   return text;
 }
 
-// A line of the walker: KIND ROLE "NAME" [shown] [focusable] [enabled] [in
-// "GROUP"]. Roles may hold blanks ("push button"): the name's quote ends them.
+// A line of the walker: KIND ROLE "NAME" [shown] [focusable] [enabled]
+// [current] [in "GROUP"]. Roles may hold blanks ("push button"): the name's
+// quote ends them.
 Found Read(const std::string& line) {
   Found found;
   size_t space = line.find(' '), quote = line.find(" \"");
@@ -54,11 +56,15 @@ Found Read(const std::string& line) {
   size_t end = 0;
   found.name = QuotedAt(line, quote + 1, &end);
   std::string flags = line.substr(std::min(end + 1, line.size()));
+  size_t group = flags.find(" in \"");
+  if (group != std::string::npos) {
+    found.group = QuotedAt(flags, group + 4, &end);
+    flags.erase(group);
+  }
   found.shown = flags.find(" shown") != std::string::npos;
   found.focusable = flags.find(" focusable") != std::string::npos;
   found.enabled = flags.find(" enabled") != std::string::npos;
-  size_t group = flags.find(" in \"");
-  if (group != std::string::npos) found.group = QuotedAt(flags, group + 4, &end);
+  found.current = flags.find(" current") != std::string::npos;
   return found;
 }
 
@@ -75,7 +81,9 @@ struct Case {
   const char* role;                // the front window's
   const char* title;               // a part of its name
   std::vector<const char*> named;  // controls that must be there, "ROLE NAME"
+  const char* current = "";        // the one control that is current, "ROLE NAME"
   bool french = false;
+  bool gameRunning = false;
 };
 
 void PrintTo(const Case& test, std::ostream* out) {
@@ -136,7 +144,9 @@ class Accessibility : public ::testing::TestWithParam<Case> {
     Command command{
         Executable(UPDATE_TEST_BUNDLE), {}, environment, "/dev/null", "", mScratch / "stderr"};
     if (test.program == Program::kInstaller) {
-      HandOffDemoGame(mScratch / "Applications/Velmara/Velmara.app");
+      fs::path game = mScratch / "Applications/Velmara/Velmara.app";
+      HandOffDemoGame(game);
+      if (test.gameRunning) mGame = RunTheGame(game);
       command.program = INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer";
       command.arguments = {std::string(UPDATE_BUNDLE) + "/Contents/Resources/Update (US).pkg"};
     }
@@ -147,16 +157,7 @@ class Accessibility : public ::testing::TestWithParam<Case> {
       return {};
     }
     // The hooks write "hold" once the window is painted and let go of it.
-    std::vector<std::string> shown;
-    for (int i = 0; i < 6000; ++i) {
-      shown = Lines(ReadFile(mScratch / "shown"));
-      if (std::find(shown.begin(), shown.end(), "hold") != shown.end()) break;
-      if (std::find_if(shown.begin(), shown.end(), [](const std::string& line) {
-            return line.rfind("error: ", 0) == 0;
-          }) != shown.end())
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitForHooks(mScratch / "shown", "hold");
     Command walker{kPython,
                    {kWalker, std::to_string(program.Pid())},
                    Environment(),
@@ -182,6 +183,7 @@ class Accessibility : public ::testing::TestWithParam<Case> {
   ScratchDir mScratch;
   std::string mBus;
   Process mBusDaemon, mWindowManager;
+  std::unique_ptr<support::RunningGame> mGame;
 };
 
 TEST_P(Accessibility, EveryControlIsNamedWithItsRoleAndReachedByTab) {
@@ -226,6 +228,14 @@ TEST_P(Accessibility, EveryControlIsNamedWithItsRoleAndReachedByTab) {
   }
   for (const char* control : test.named)
     EXPECT_EQ(named.count(control), 1u) << control << "\n" << trace;
+  // Where the user is (the installer's step) is told, and only there.
+  std::set<std::string> current;
+  for (const Found* each : controls) {
+    if (each->current) current.insert(each->role + " " + each->name);
+  }
+  std::set<std::string> expected;
+  if (*test.current != '\0') expected.insert(test.current);
+  EXPECT_EQ(current, expected) << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,13 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
                            "command 'abou'\n",
                            "alert",
                            "Velmara Update",
-                           {"push button OK"}},
+                           {"push button OK", "icon Note"}},
                       Case{"OldSystemWarning",
                            Program::kUpdater,
                            "",
                            "alert",
                            "Velmara Update",
-                           {"push button OK", "push button Cancel"}},
+                           {"push button OK", "push button Cancel", "icon Note"}},
                       Case{"ChooseDialog",
                            Program::kUpdater,
                            "press 'ok  '\n",
@@ -264,31 +274,54 @@ INSTANTIATE_TEST_SUITE_P(
                            "Choisissez votre exemplaire de Velmara",
                            {"table Contenu du dossier", "push button Dossier parent",
                             "push button Dossier personnel"},
+                           "",
                            true},
                       Case{"InstallerIntroduction",
                            Program::kInstaller,
                            "",
                            "frame",
                            "Install Update (US)",
-                           {"text Welcome", "push button Continue", "label Introduction"}},
+                           {"text Welcome", "push button Continue", "label Introduction"},
+                           "label Introduction"},
                       Case{"InstallerLicence",
                            Program::kInstaller,
                            "press 'cont'\n",
                            "frame",
                            "Install Update (US)",
-                           {"text Licence", "push button Agree", "push button Disagree"}},
+                           {"text Licence", "push button Agree", "push button Disagree"},
+                           "label Licence"},
                       Case{"InstallerDestination",
                            Program::kInstaller,
                            "press 'cont'\npress 'agre'\n",
                            "frame",
                            "Install Update (US)",
-                           {"push button Install"}},
+                           {"push button Install"},
+                           "label Destination"},
+                      // What is wrong marked, and Check Again reached.
+                      Case{"InstallerDestinationRefused",
+                           Program::kInstaller,
+                           "press 'cont'\npress 'agre'\n",
+                           "frame",
+                           "Install Update (US)",
+                           {"push button Check Again", "push button Go Back", "icon Stop"},
+                           "label Destination",
+                           false,
+                           true},
                       Case{"InstallerSummary",
                            Program::kInstaller,
                            "press 'cont'\npress 'agre'\npress 'inst'\n",
                            "frame",
                            "Install Update (US)",
-                           {"push button Close", "label The update was installed."}}),
+                           {"push button Close", "label The update was installed."},
+                           "label Summary"},
+                      Case{"InstallerSummaryOfARefusedLicence",
+                           Program::kInstaller,
+                           "press 'cont'\npress 'disa'\n",
+                           "frame",
+                           "Install Update (US)",
+                           {"push button Go Back", "push button Close", "icon Caution",
+                            "label The update was not installed."},
+                           "label Summary"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,9 +5,11 @@
 # under it, and one for each object the focus reaches as Tab is pressed, until
 # the focus comes back to where it started. Names are written as JSON strings.
 #   window ROLE "NAME"
-#   object ROLE "NAME" [shown] [focusable] [enabled] [in "GROUP"]
-# where GROUP names the group the object stands in (the places, the path
-# bar), which Tab reaches as one.
+#   object ROLE "NAME" [shown] [focusable] [enabled] [current] [in "GROUP"]
+# where current says that the object stands for where the user is (the
+# current step: the state active, and the attribute current, as a web page's
+# aria-current gives them), and GROUP names the group the object stands in
+# (the places, the path bar), which Tab reaches as one.
 #   tab ROLE "NAME"
 import json
 import sys
@@ -24,6 +26,15 @@ def states(accessible):
         return accessible.getState().getStates()
     except Exception:
         return []
+
+
+def current(accessible):
+    try:
+        attributes = dict(pair.split(":", 1) for pair in accessible.getAttributes())
+    except Exception:
+        return False
+    return (pyatspi.STATE_ACTIVE in states(accessible)
+            and attributes.get("current", "false") != "false")
 
 
 def objects(accessible):
@@ -81,6 +92,8 @@ def main():
         reachable += len(flags) == 2
         if pyatspi.STATE_ENABLED in states(each):
             flags.append("enabled")
+        if current(each):
+            flags.append("current")
         parent = each.parent
         if parent is not None and parent.name and parent.getRoleName() in ("filler", "panel"):
             flags.append("in " + json.dumps(parent.name, ensure_ascii=False))

@@ -9,11 +9,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/RunningGame.h"
 #include "support/Updater.h"
 
 namespace gtk_test {
@@ -168,6 +172,22 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
   return result;
 }
 
+// Waits until the test hooks, writing into `shown`, have written `line`:
+// true once they have; false once they gave up instead (a line "error: …")
+// or nothing came within the patience.
+inline bool WaitForHooks(const fs::path& shown, const std::string& line,
+                         std::chrono::seconds patience = std::chrono::seconds(30)) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& each : Lines(ReadFile(shown))) {
+      if (each == line) return true;
+      if (each.rfind("error: ", 0) == 0) return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // The hand-off in /tmp/KestrelInstaller as the updater writes it for `game`,
 // which holds a fresh copy of the demo's game at 1.0.5: the installer's
 // start. Only in the test's private world.
@@ -183,6 +203,15 @@ inline void HandOffDemoGame(const fs::path& game) {
   WriteFile(handOff / "_AppParent.txt", game.parent_path().parent_path().string() + "/\n");
   WriteFile(handOff / "_AppInPackage.txt", "Velmara.app\n");
   WriteFile(handOff / "_GameDataName.txt", "GameData\n");
+}
+
+// The game `game` running until the test quits it, with a program of its
+// own that starts nothing while it runs (the demo's starts a sleep each
+// second, for a moment a copy of the game), so that nothing like the game
+// runs once it has quit.
+inline std::unique_ptr<support::RunningGame> RunTheGame(const fs::path& game) {
+  WriteFile(game / "Contents/MacOS/Velmara", "#!/bin/sh\nread line\n");
+  return std::make_unique<support::RunningGame>(game);
 }
 
 // A test of the desktop front end: an Xvfb of its own, and a scratch folder

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
+#include "backends/headless/Script.h"
 #include "gtk/DesktopRun.h"
 #include "support/Launcher.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace gtk_test {
 namespace {
@@ -38,6 +42,35 @@ class InstallerWindow : public ::testing::Test {
   DesktopResult Run(const std::string& steps) {
     return RunDesktop(mDisplay.Name(), mScratch, steps, {},
                       {INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer", kPackage});
+  }
+
+  // The same, with the script's `await` of `awaited`: once the window waits
+  // there, the world is changed and the file awaited made.
+  DesktopResult RunChanging(const std::string& steps, const fs::path& awaited,
+                            const std::function<void()>& change) {
+    WriteFile(mScratch / "steps", steps);
+    std::map<std::string, std::string> environment = DesktopEnvironment(mDisplay.Name(), mScratch);
+    support::Command command{INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer",
+                             {kPackage},
+                             environment,
+                             "/dev/null",
+                             "",
+                             mScratch / "stderr"};
+    support::Process installer;
+    std::string why;
+    DesktopResult result;
+    if (!installer.Start(command, &why)) {
+      result.stderrText = why;
+      return result;
+    }
+    if (WaitForHooks(mScratch / "shown", "await " + Quoted(awaited.string()))) {
+      change();
+      WriteFile(awaited, "");
+    }
+    result.exitStatus = installer.Wait();
+    result.lines = Lines(ReadFile(mScratch / "shown"));
+    result.stderrText = ReadFile(mScratch / "stderr");
+    return result;
   }
 
   // The same script on the headless front end: its transcript.
@@ -85,8 +118,8 @@ TEST_F(InstallerWindow, GoesThroughItsPanesToTheSummary) {
   // The introduction: the steps, the welcome text in a text view, the
   // focus on Continue; Tab takes it to the text.
   std::vector<std::string> intro = run.Window(kWindow, 0);
-  for (const char* line : {"  label \"Introduction\"", "  label \"Welcome\"",
-                           "  button \"Go Back\" disabled", "  button \"Continue\" focus"})
+  for (const char* line : {"  label \"Welcome\"", "  button \"Go Back\" disabled",
+                           "  button \"Continue\" default focus"})
     EXPECT_TRUE(Has(intro, line)) << line << "\n" << run.Text();
   bool welcome = false;
   for (const std::string& line : intro)
@@ -100,17 +133,31 @@ TEST_F(InstallerWindow, GoesThroughItsPanesToTheSummary) {
   EXPECT_TRUE(focused) << run.Text();
   // Only the current pane is shown.
   EXPECT_FALSE(Has(intro, "  button \"Agree\""));
-  EXPECT_TRUE(Has(run.Window(kWindow, 2), "  button \"Agree\" focus"));
+  EXPECT_TRUE(Has(run.Window(kWindow, 2), "  button \"Agree\" default focus"));
   std::vector<std::string> destination = run.Window(kWindow, 3);
   EXPECT_TRUE(
       Has(destination, "  label \"The update will be applied to:\\n" + mGame.string() + "\""))
       << run.Text();
-  EXPECT_TRUE(Has(destination, "  button \"Install\" focus"));
+  EXPECT_TRUE(Has(destination, "  button \"Install\" default focus"));
   std::vector<std::string> summary = run.Window(kWindow, 4);
+  // A success is not marked as an outcome to heed.
+  EXPECT_TRUE(Has(summary, "  label \"The update was installed.\"")) << run.Text();
   EXPECT_TRUE(Has(summary, "  label \"" + mGame.string() + " is now at version 1.0.6.\""))
       << run.Text();
   EXPECT_TRUE(Has(summary, "  button \"Close\" default focus"));
   EXPECT_FALSE(Has(summary, "  button \"Cancel\""));
+
+  // Each pane's step, and only it, is marked current: bold, after a "▸".
+  for (auto [nth, step] : std::vector<std::pair<int, std::string>>{
+           {0, "Introduction"}, {2, "Licence"}, {3, "Destination"}, {4, "Summary"}}) {
+    std::vector<std::string> marked;
+    for (const std::string& line : run.Window(kWindow, nth)) {
+      if (line.find(" \u25b8") != std::string::npos || line.find("\" bold") != std::string::npos)
+        marked.push_back(line);
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{"  label \"" + step + "\" \u25b8 bold"})
+        << run.Text();
+  }
 }
 
 TEST_F(InstallerWindow, OneScriptTakesTheRoadOnEitherFrontEnd) {
@@ -138,14 +185,84 @@ TEST_F(InstallerWindow, OneScriptTakesTheRoadOnEitherFrontEnd) {
 TEST_F(InstallerWindow, CancelWhileItWritesLeavesTheGame) {
   // A busy step is taken while the install works and lets the user act.
   DesktopResult run =
-      Run("press 'cont'\npress 'agre'\npress 'inst'\nbusy dump\nbusy press 'cncl'\nlook\n"
+      Run("press 'cont'\npress 'agre'\npress 'inst'\nbusy dump\nbusy press 'cncl'\nlook\ndump\n"
           "press 'done'\n");
   EXPECT_EQ(run.exitStatus, 1) << run.Text() << run.stderrText;
   EXPECT_EQ(ReadFile(mGame / "Contents/Info.plist"),
             ReadFile(kDemo / "Velmara-1.0.5/Velmara.app/Contents/Info.plist"));
   EXPECT_TRUE(Has(run.Window(kWindow), "  button \"Cancel\" focus")) << run.Text();
   EXPECT_TRUE(Has(run.lines, "look " + kWindow + " focus \"Close\"")) << run.Text();
+  // A cancel is marked as a caution.
+  EXPECT_TRUE(
+      Has(run.Window(kWindow, 1), "  label \"The update was not installed.\" icon dialog-warning"))
+      << run.Text();
 }
+
+// The Destination pane refuses while the user can mend what is wrong; they
+// mend it (quit the game, make its folder writable) and Check Again finds
+// it so: Install is then enabled and the default, and installs.
+enum class Mend { kQuitTheGame, kMakeTheFolderWritable };
+
+struct MendCase {
+  const char* name;
+  Mend mend;
+};
+
+class CheckAgain : public InstallerWindow, public ::testing::WithParamInterface<MendCase> {};
+
+TEST_P(CheckAgain, FindsTheProblemMendedAndInstalls) {
+  fs::path folder = mGame.parent_path(), awaited = mScratch / "mended";
+  std::unique_ptr<support::RunningGame> game;
+  std::unique_ptr<support::ReadOnlyFolder> readOnly;
+  std::string refusal;
+  if (GetParam().mend == Mend::kQuitTheGame) {
+    game = RunTheGame(mGame);
+    refusal = "The game is running.\\nQuit the game, then press Check Again.";
+  } else {
+    readOnly = std::make_unique<support::ReadOnlyFolder>(folder);
+    if (!readOnly->Made()) GTEST_SKIP() << "the game's folder cannot be made read-only here";
+    refusal = folder.string();
+  }
+  DesktopResult run = RunChanging("press 'cont'\npress 'agre'\ndump\nawait " + awaited.string() +
+                                      "\npress 'chck'\ndump\npress 'inst'\ndump\npress 'done'\n",
+                                  awaited, [&] {
+                                    if (game) game->Quit();
+                                    if (readOnly) readOnly->Release();
+                                  });
+  ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+  EXPECT_EQ(ReadFile(mGame / "Contents/Info.plist"),
+            ReadFile(kDemo / "Update-1.0.6/Contents/Info.plist"));
+
+  // Refused: what is wrong marked as a failure, Check Again the default
+  // with the focus, Install disabled.
+  std::vector<std::string> refused = run.Window(kWindow, 0);
+  auto problem = std::find_if(refused.begin(), refused.end(), [&](const std::string& line) {
+    return line.rfind("  label \"", 0) == 0 && line.find(refusal) != std::string::npos &&
+           line.find("Check Again") != std::string::npos;
+  });
+  ASSERT_NE(problem, refused.end()) << run.Text();
+  EXPECT_NE(problem->find("\" icon dialog-error error_color"), std::string::npos) << *problem;
+  for (const char* line :
+       {"  label \"Destination\" \u25b8 bold", "  button \"Check Again\" default focus",
+        "  button \"Install\" disabled"})
+    EXPECT_TRUE(Has(refused, line)) << line << "\n" << run.Text();
+
+  // Checked again: nothing in the way, Install the default with the focus,
+  // Check Again gone.
+  std::vector<std::string> checked = run.Window(kWindow, 1);
+  EXPECT_TRUE(Has(checked, "  label \"\"")) << run.Text();
+  EXPECT_TRUE(Has(checked, "  button \"Install\" default focus")) << run.Text();
+  EXPECT_TRUE(std::none_of(checked.begin(), checked.end(), [](const std::string& line) {
+    return line.rfind("  button \"Check Again\"", 0) == 0;
+  })) << run.Text();
+  EXPECT_TRUE(Has(run.Window(kWindow, 2), "  label \"The update was installed.\"")) << run.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Mends, CheckAgain,
+                         ::testing::Values(MendCase{"TheGameQuits", Mend::kQuitTheGame},
+                                           MendCase{"TheFolderIsMadeWritable",
+                                                    Mend::kMakeTheFolderWritable}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gtk_test

@@ -8,6 +8,7 @@
 
 #include "gtk/DesktopRun.h"
 #include "support/KeyTable.h"
+#include "support/WorldProcesses.h"
 
 namespace gtk_test {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using namespace keytable;
 
 const std::string kModule = std::string(UPDATE_TEST_BUNDLE) + "/Contents/PlugIns/libgtkbackend.so";
+const std::string kUpdater = Executable(UPDATE_TEST_BUNDLE).string();
 
 class DesktopKeys : public ::testing::TestWithParam<Case> {
  protected:
@@ -46,10 +48,11 @@ TEST_P(DesktopKeys, KeysGiveWhatTheTableSays) {
   DesktopResult run = RunDesktop(mDisplay.Name(), mScratch, steps, settings);
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(LookMismatches(looks, run.lines, root), std::vector<std::string>()) << run.Text();
-  // The opener is started detached: where the case opens the installer, wait for it.
-  bool opened =
-      test.opensInstaller ? !WaitForContent(root / "opened").empty() : fs::exists(root / "opened");
-  EXPECT_EQ(opened, test.opensInstaller) << run.Text();
+  // The opener may outlive the updater: whether it opened the installer is
+  // known once neither runs, nor anything the updater started.
+  fs::path opener = root / "opener";
+  ASSERT_TRUE(support::WaitUntilNoneRuns({kUpdater, opener.string()})) << run.Text();
+  EXPECT_EQ(!ReadFile(root / "opened").empty(), test.opensInstaller) << run.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DesktopKeys, ::testing::ValuesIn(keytable::Cases()),

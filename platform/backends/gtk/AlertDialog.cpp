@@ -10,6 +10,7 @@
 #include "backends/gtk/AppIcon.h"
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
+#include "toolbox/AccessibleNames.h"
 #include "toolbox/AlertSession.h"
 #include "toolbox/ApplicationInfo.h"
 
@@ -21,7 +22,7 @@ constexpr int kIconSize = 48;
 // The narrowest button: "OK" alone would be a small square.
 constexpr int kButtonMinimumWidth = 80;
 
-GtkWidget* Icon(AlertType type) {
+GtkWidget* KindIcon(AlertType type) {
   switch (type) {
     case kAlertNoteAlert:
       if (GdkPixbuf* icon = AppIconAtSize(kIconSize)) {
@@ -38,6 +39,14 @@ GtkWidget* Icon(AlertType type) {
     default:
       return nullptr;
   }
+}
+
+// The alert's icon, named by its kind for a screen reader.
+GtkWidget* Icon(AlertType type) {
+  GtkWidget* icon = KindIcon(type);
+  if (icon != nullptr)
+    atk_object_set_name(gtk_widget_get_accessible(icon), AccessibleKindName(type).c_str());
+  return icon;
 }
 
 GtkWidget* Paragraph(const std::string& text, bool heading) {

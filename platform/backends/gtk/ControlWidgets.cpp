@@ -59,6 +59,33 @@ gboolean OnPressed(GtkWidget*, GdkEventButton*, gpointer data) {
   return FALSE;
 }
 
+// A text view that cannot be edited shows no caret, so the focus is shown on
+// its frame: the theme's colour of a selection, which every theme has.
+gboolean OnFocusChanged(GtkWidget* text, GdkEventFocus* event, gpointer) {
+  GtkStyleContext* style = gtk_widget_get_style_context(gtk_widget_get_parent(text));
+  if (event->in) {
+    gtk_style_context_add_class(style, "toolbox-focused");
+  } else {
+    gtk_style_context_remove_class(style, "toolbox-focused");
+  }
+  return FALSE;
+}
+
+void TakeFocusStyle(GtkWidget* scrolled) {
+  static GtkCssProvider* provider = [] {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "scrolledwindow.toolbox-focused {"
+                                    " border-color: @theme_selected_bg_color;"
+                                    " box-shadow: 0 0 0 1px @theme_selected_bg_color; }",
+                                    -1, nullptr);
+    return css;
+  }();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(scrolled),
+                                 GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 }  // namespace
 
 GtkWidget* MakeProgressWidget() {
@@ -99,6 +126,9 @@ GtkWidget* MakeScrollingTextWidget(ControlRef view) {
   g_signal_connect(adjustment, "value-changed", G_CALLBACK(OnScrolled), view);
   g_signal_connect(adjustment, "changed", G_CALLBACK(OnRangeChanged), view);
   g_signal_connect(text, "button-press-event", G_CALLBACK(OnPressed), view);
+  g_signal_connect(text, "focus-in-event", G_CALLBACK(OnFocusChanged), nullptr);
+  g_signal_connect(text, "focus-out-event", G_CALLBACK(OnFocusChanged), nullptr);
+  TakeFocusStyle(scrolled);
   return scrolled;
 }
 

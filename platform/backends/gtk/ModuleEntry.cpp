@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "CFBundleInternal.h"
 #include "backends/ModuleInterface.h"
 #include "backends/gtk/GtkBackend.h"
 #include "toolbox/ApplicationInfo.h"
@@ -35,7 +34,7 @@ void NameTheProgram() {
 // way to C.UTF-8 when the language is not English. The locale is set here,
 // as GTK would set it, before GTK starts a thread that reads it.
 void SpeakTheProgramsLanguage() {
-  std::string code = host::BundleLanguageCode(CFBundleGetMainBundle());
+  std::string code = ApplicationLanguage();
   setenv("LANGUAGE", code.c_str(), 1);
   setlocale(LC_ALL, "");
   const char* messages = setlocale(LC_MESSAGES, nullptr);

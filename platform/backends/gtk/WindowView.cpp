@@ -8,10 +8,10 @@
 #include "backends/gtk/AppIcon.h"
 #include "backends/gtk/ControlWidgets.h"
 #include "backends/gtk/FrameBox.h"
-#include "backends/gtk/FrameLabel.h"
 #include "backends/gtk/GtkBackend.h"
 #include "backends/gtk/GtkKeys.h"
-#include "imaging/CGImageObject.h"
+#include "backends/gtk/StaticText.h"
+#include "imaging/ImagePixels.h"
 #include "toolbox/AccessibleNames.h"
 #include "toolbox/Input.h"
 
@@ -192,14 +192,8 @@ GtkWidget* WindowView::MakeWidget(OpaqueControlRef* view, ViewWidget& shown) {
       g_signal_connect(area, "draw", G_CALLBACK(OnDrawImage), &shown);
       return area;
     }
-    case ViewKind::kStaticText: {
-      GtkWidget* label = FrameLabelNew();
-      gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-      gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-      gtk_label_set_xalign(GTK_LABEL(label), 0);
-      gtk_label_set_yalign(GTK_LABEL(label), 0);
-      return label;
-    }
+    case ViewKind::kStaticText:
+      return MakeStaticTextWidget();
     case ViewKind::kProgressBar:
       return MakeProgressWidget();
     case ViewKind::kScrollingText:
@@ -242,8 +236,7 @@ void WindowView::UpdateView(OpaqueControlRef* view, ViewWidget& shown) {
       gtk_widget_queue_draw(widget);
       break;
     case ViewKind::kStaticText:
-      if (view->text != gtk_label_get_text(GTK_LABEL(widget)))
-        gtk_label_set_text(GTK_LABEL(widget), view->text.c_str());
+      UpdateStaticTextWidget(widget, view);
       break;
     case ViewKind::kProgressBar:
       UpdateProgressWidget(widget, view);
@@ -254,9 +247,15 @@ void WindowView::UpdateView(OpaqueControlRef* view, ViewWidget& shown) {
     default:
       if (view->text != gtk_button_get_label(GTK_BUTTON(widget)))
         gtk_button_set_label(GTK_BUTTON(widget), view->text.c_str());
+      // Of the default buttons of a window's panes, the one shown is the
+      // window's default (which a screen reader is told of).
       gtk_widget_set_can_default(widget, view->isDefault);
-      if (view->isDefault) {
+      if (view->isDefault && IsViewShown(view)) {
         gtk_widget_grab_default(widget);
+      } else if (gtk_widget_has_default(widget)) {
+        gtk_window_set_default(Widget(), nullptr);
+      }
+      if (view->isDefault) {
         gtk_style_context_add_class(gtk_widget_get_style_context(widget), "suggested-action");
       } else {
         gtk_style_context_remove_class(gtk_widget_get_style_context(widget), "suggested-action");

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backends/terminal/Screen.h"
+#include "backends/terminal/ScreenWriter.h"
 
 CellRect CellRect::Intersect(const CellRect& other) const {
   int newTop = std::max(top, other.top), newLeft = std::max(left, other.left);
@@ -60,6 +61,7 @@ void Canvas::PutCells(int row, int col, const cchar_t* cells, int count) {
   int first = std::max(col, mClip.left), last = std::min(col + count, mClip.Right());
   if (first >= last) return;
   mvadd_wchnstr(row, first, cells + (first - col), last - first);
+  NotePictureCells(row, first, cells + (first - col), last - first);
 }
 
 int Canvas::Text(int row, int col, const std::wstring& text, Style style) {

@@ -30,7 +30,8 @@ class Canvas {
   CellRect Clip() const { return mClip; }
 
   void Put(int row, int col, wchar_t c, Style style);
-  // Places `count` cells made ready (one column each) from `col` on.
+  // Places `count` cells of a picture made ready (one column each) from `col`
+  // on; the screen's own writer sends them (ScreenWriter.h).
   void PutCells(int row, int col, const cchar_t* cells, int count);
   // Draws a line of text from `col`; answers the columns it took.
   int Text(int row, int col, const std::wstring& text, Style style);

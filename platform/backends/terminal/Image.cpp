@@ -3,21 +3,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "backends/terminal/CellMaps.h"
 #include "backends/terminal/Screen.h"
-#include "imaging/CGImageObject.h"
+#include "imaging/ImagePixels.h"
 
 namespace {
-
-// An image sampled at one size in cells.
-struct Sampling {
-  std::vector<cchar_t> cells;  // row after row, ready for the screen
-  unsigned generation = 0;     // of the colour pairs
-  bool drawn = false;
-};
 
 constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L'\u2588';
 
@@ -57,13 +50,6 @@ void PlaceRow(const int* upper, const int* lower, int columns, cchar_t* out) {
     int pair = ColourPair(foreground, background);
     setcchar(&out[col], text, A_NORMAL, 0, &pair);
   }
-}
-
-// Keyed by the image, which is retained while cached so that its address
-// cannot be taken by another.
-std::map<CGImageRef, std::map<std::pair<int, int>, Sampling>>& Cache() {
-  static auto* cache = new std::map<CGImageRef, std::map<std::pair<int, int>, Sampling>>;
-  return *cache;
 }
 
 // The image's pixels for a picture of `columns` by `halfRows` samples, at
@@ -125,49 +111,59 @@ void PlaceShades(const std::vector<float>& lightness, std::vector<cchar_t>& cell
   }
 }
 
-const Sampling* Sample(CGImageRef image, int columns, int rows) {
-  auto& samplings = Cache()[image];
-  if (samplings.empty()) CGImageRetain(image);
-  Sampling& sampling = samplings[{columns, rows}];
-  if (sampling.cells.empty() || sampling.generation != ColourPairGeneration()) {
-    sampling.generation = ColourPairGeneration();
-    size_t halfRows = static_cast<size_t>(rows) * 2;
-    size_t width = 0, height = 0;
-    const UInt8* pixels = PixelsFor(image, columns, static_cast<int>(halfRows), &width, &height);
-    // Two samples a cell, each given the colour the terminal dithers to at
-    // its place in the picture; without colours, one sample a cell.
-    bool shades = DrawsInShades();
-    size_t samples = shades ? static_cast<size_t>(rows) : halfRows;
-    std::vector<int> colours(static_cast<size_t>(columns) * samples, -1);
-    std::vector<float> lightness(shades ? colours.size() : 0);
-    for (size_t sample = 0; sample < samples && pixels != nullptr; ++sample) {
-      size_t y0 = sample * height / samples, y1 = std::max(y0 + 1, (sample + 1) * height / samples);
-      y1 = std::min(y1, height);
-      for (size_t col = 0; col < static_cast<size_t>(columns); ++col) {
-        size_t x0 = col * width / columns, x1 = std::max(x0 + 1, (col + 1) * width / columns);
-        x1 = std::min(x1, width);
-        uint32_t average = Average(pixels, width, x0, x1, y0, y1);
-        size_t at = sample * columns + col;
-        if (shades) {
-          lightness[at] = ToOkLab(average).L;
-        } else {
-          colours[at] = PictureColour(ScreenColours(), average, static_cast<int>(col),
-                                      static_cast<int>(sample));
-        }
-      }
-    }
-    sampling.cells.resize(static_cast<size_t>(columns) * rows);
-    if (shades) {
-      PlaceShades(lightness, sampling.cells);
-    } else {
-      for (size_t row = 0; row < static_cast<size_t>(rows); ++row) {
-        const int* upper = colours.data() + row * 2 * columns;
-        PlaceRow(upper, upper + columns, columns, sampling.cells.data() + row * columns);
+// How the terminal shows pictures: its colours, and whether it can write
+// the half blocks.
+int Depth() {
+  return static_cast<int>(ScreenColours()) * 2 + (ScreenUtf8() ? 1 : 0);
+}
+
+// The picture's samples: two a cell, each given the colour the terminal
+// dithers to at its place in the picture; without colours, one a cell, in
+// shades of its own range of lightness.
+void SampleImage(CGImageRef image, int columns, int rows, CellMap& map) {
+  size_t halfRows = static_cast<size_t>(rows) * 2;
+  size_t width = 0, height = 0;
+  const UInt8* pixels = PixelsFor(image, columns, static_cast<int>(halfRows), &width, &height);
+  bool shades = DrawsInShades();
+  size_t samples = shades ? static_cast<size_t>(rows) : halfRows;
+  map.colours.assign(static_cast<size_t>(columns) * samples, -1);
+  std::vector<float> lightness(shades ? map.colours.size() : 0);
+  for (size_t sample = 0; sample < samples && pixels != nullptr; ++sample) {
+    size_t y0 = sample * height / samples, y1 = std::max(y0 + 1, (sample + 1) * height / samples);
+    y1 = std::min(y1, height);
+    for (size_t col = 0; col < static_cast<size_t>(columns); ++col) {
+      size_t x0 = col * width / columns, x1 = std::max(x0 + 1, (col + 1) * width / columns);
+      x1 = std::min(x1, width);
+      uint32_t average = Average(pixels, width, x0, x1, y0, y1);
+      size_t at = sample * columns + col;
+      if (shades) {
+        lightness[at] = ToOkLab(average).L;
+      } else {
+        map.colours[at] = PictureColour(ScreenColours(), average, static_cast<int>(col),
+                                        static_cast<int>(sample));
       }
     }
   }
-  sampling.drawn = true;
-  return &sampling;
+  map.cells.resize(static_cast<size_t>(columns) * rows);
+  if (shades) {
+    PlaceShades(lightness, map.cells);
+    map.colours.clear();
+  }
+}
+
+const CellMap& Sample(CGImageRef image, int columns, int rows) {
+  bool made = false;
+  CellMap& map = CellMapFor(imaging::ImageData(image), columns, rows, Depth(), &made);
+  if (made) SampleImage(image, columns, rows, map);
+  // The cells name colour pairs, made afresh when they ran out.
+  if (!map.colours.empty() && (made || map.generation != ColourPairGeneration())) {
+    map.generation = ColourPairGeneration();
+    for (size_t row = 0; row < static_cast<size_t>(rows); ++row) {
+      const int* upper = map.colours.data() + row * 2 * columns;
+      PlaceRow(upper, upper + columns, columns, map.cells.data() + row * columns);
+    }
+  }
+  return map;
 }
 
 }  // namespace
@@ -176,30 +172,8 @@ void DrawImage(Canvas& canvas, const CellRect& picture, const CellRect& view, CG
   if (image == nullptr || picture.width <= 0 || picture.height <= 0) return;
   if (CGImageGetWidth(image) == 0 || CGImageGetHeight(image) == 0) return;
   Canvas inside(view.Intersect(canvas.Clip()));
-  const Sampling* sampling = Sample(image, picture.width, picture.height);
+  const CellMap& map = Sample(image, picture.width, picture.height);
   for (int row = 0; row < picture.height; ++row)
     inside.PutCells(picture.top + row, picture.left,
-                    sampling->cells.data() + static_cast<size_t>(row) * picture.width,
-                    picture.width);
-}
-
-void ForgetUndrawnImages() {
-  auto& cache = Cache();
-  for (auto image = cache.begin(); image != cache.end();) {
-    auto& samplings = image->second;
-    for (auto entry = samplings.begin(); entry != samplings.end();) {
-      if (entry->second.drawn) {
-        entry->second.drawn = false;
-        ++entry;
-      } else {
-        entry = samplings.erase(entry);
-      }
-    }
-    if (samplings.empty()) {
-      CGImageRelease(image->first);
-      image = cache.erase(image);
-    } else {
-      ++image;
-    }
-  }
+                    map.cells.data() + static_cast<size_t>(row) * picture.width, picture.width);
 }

@@ -8,10 +8,7 @@
 #include "backends/terminal/Canvas.h"
 
 // Draws the image scaled to the cells of `picture`, clipped to `view` and
-// the canvas. Without colours (or without a UTF-8 locale) each cell is a
-// character of a ramp from dark to light, in the terminal's own colour:
-// shade blocks, or ASCII characters.
+// the canvas; its cells at that size are made once (CellMaps.h). Without colours (or without a
+// UTF-8 locale) each cell is a character of a ramp from dark to light, in the terminal's own
+// colour: shade blocks, or ASCII characters.
 void DrawImage(Canvas& canvas, const CellRect& picture, const CellRect& view, CGImageRef image);
-// Forgets the cached samplings of images that were not drawn since the last
-// call, so that the images can go.
-void ForgetUndrawnImages();

@@ -162,12 +162,16 @@ float Spread(const Tuning& tuning, const OkLab& x, const OkLab& y) {
 }
 
 // How far the mix of `ratio` sixteenths of the second colour with the first
-// falls from the goal, with the cost of the pair's spread (Spread).
+// falls from the goal, with the cost of the pair's spread (Spread); where the
+// spread's cost alone reaches `bound` (the best so far), that cost, the mix
+// not worked out: no mix of the pair at that share can do better.
 float MixError(const Palette& palette, const OkLab& goal, size_t first, size_t second,
-               float spreadCost, int ratio) {
+               float spreadCost, int ratio, float bound) {
   float t = static_cast<float>(ratio) / kTile;
+  float patternCost = spreadCost * (std::fabs(t - 0.5f) + 0.5f);
+  if (patternCost >= bound) return patternCost;
   OkLab mixed = LinearToOkLab(palette.linear[first] * (1 - t) + palette.linear[second] * t);
-  return SquaredDistance(goal, mixed) + spreadCost * (std::fabs(t - 0.5f) + 0.5f);
+  return SquaredDistance(goal, mixed) + patternCost;
 }
 
 // The colour each rank of the tile takes: the darker of a pair of colours,
@@ -218,7 +222,7 @@ Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
       int ratio = static_cast<int>(std::lround(std::clamp(along / length, 0.0f, 1.0f) * kTile));
       if (ratio <= 0 || ratio >= kTile) continue;  // one colour alone, tried already
       float spreadCost = Spread(tuning, palette.colours[first], palette.colours[second]);
-      float error = MixError(palette, goal, first, second, spreadCost, ratio);
+      float error = MixError(palette, goal, first, second, spreadCost, ratio, best);
       if (error < best)
         best = error, darker = first, lighter = second, bestRatio = ratio, bestSpread = spreadCost;
     }
@@ -228,7 +232,7 @@ Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
     improved = false;
     for (int ratio : {bestRatio - 1, bestRatio + 1}) {
       if (ratio <= 0 || ratio >= kTile) continue;
-      float error = MixError(palette, goal, darker, lighter, bestSpread, ratio);
+      float error = MixError(palette, goal, darker, lighter, bestSpread, ratio, best);
       if (error < best) best = error, bestRatio = ratio, improved = true;
     }
   }

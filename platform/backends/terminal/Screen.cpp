@@ -12,9 +12,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "backends/terminal/Keys.h"
 #include "launch/TerminalHandOver.h"
+
+std::string Unpadded(const char* text) {
+  std::string plain;
+  if (text == nullptr) return plain;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    plain += *p;
+  }
+  return plain;
+}
 
 namespace {
 
@@ -25,6 +43,7 @@ ColourMode gColours = ColourMode::kNone;
 bool gUtf8 = false;
 // The pairs made so far, by their two colours (foreground in the high half).
 std::unordered_map<uint64_t, int> gPairs;
+std::vector<std::pair<int, int>> gPairColours;  // by pair number
 bool gPairsRefused = false;
 unsigned gPairGeneration = 0;
 
@@ -47,26 +66,15 @@ std::string Setting(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-// Appends a terminfo string without its padding marks ($<5>), which only a
-// real tputs would honour.
-void AppendCapability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    if (gResetLength + 1 < sizeof gResetSequence) gResetSequence[gResetLength++] = *p;
-  }
-}
-
 void AppendText(const char* text) {
   for (const char* p = text; *p != '\0'; ++p)
     if (gResetLength + 1 < sizeof gResetSequence) gResetSequence[gResetLength++] = *p;
+}
+
+void AppendCapability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+  AppendText(Unpadded(value).c_str());
 }
 
 // Only async-signal-safe calls: write and tcsetattr.
@@ -262,7 +270,17 @@ int ColourPair(int foreground, int background) {
     return 0;
   }
   gPairs.emplace(key, pair);
+  if (gPairColours.size() <= static_cast<size_t>(pair))
+    gPairColours.resize(static_cast<size_t>(pair) + 1);
+  gPairColours[static_cast<size_t>(pair)] = {foreground, background};
   return pair;
+}
+
+bool PairColours(int pair, int* foreground, int* background) {
+  if (pair <= 0 || static_cast<size_t>(pair) >= gPairColours.size()) return false;
+  *foreground = gPairColours[static_cast<size_t>(pair)].first;
+  *background = gPairColours[static_cast<size_t>(pair)].second;
+  return true;
 }
 
 void ScreenBeginFrame() {
@@ -271,6 +289,7 @@ void ScreenBeginFrame() {
   if (!gPairsRefused) return;
   gPairsRefused = false;
   gPairs.clear();
+  gPairColours.clear();
   reset_color_pairs();
   ++gPairGeneration;
 }

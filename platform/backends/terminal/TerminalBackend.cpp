@@ -6,6 +6,7 @@
 #include "backends/terminal/ControlViews.h"
 #include "backends/terminal/Image.h"
 #include "backends/terminal/Screen.h"
+#include "backends/terminal/ScreenWriter.h"
 #include "toolbox/Input.h"
 #include "toolbox/MenuModel.h"
 #include "toolbox/ToolboxText.h"
@@ -122,8 +123,7 @@ void TerminalBackend::Redraw() {
     DrawWindow(layouts[i], mOverlays.empty() && i + 1 == layouts.size(), i > 0);
   DrawMenuBar();
   for (auto& overlay : mOverlays) overlay();
-  ForgetUndrawnImages();
-  refresh();
+  ScreenRefresh();
 }
 
 void TerminalBackend::Beep() {

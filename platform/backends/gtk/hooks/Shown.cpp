@@ -2,6 +2,7 @@
 #include "backends/gtk/hooks/Shown.h"
 
 #include "backends/gtk/GtkBackend.h"
+#include "backends/gtk/StaticText.h"
 #include "backends/gtk/WindowView.h"
 #include "backends/gtk/hooks/Widgets.h"
 #include "backends/headless/Script.h"
@@ -107,6 +108,44 @@ bool Ellipsized(GtkWidget* widget) {
   return cut;
 }
 
+// Whether the widget's text is drawn in the theme's colour of that name.
+bool InThemeColour(GtkWidget* widget, const char* name) {
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  GdkRGBA colour, theme;
+  gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
+  return gtk_style_context_lookup_color(style, name, &theme) && gdk_rgba_equal(&colour, &theme);
+}
+
+bool Bold(GtkWidget* widget) {
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  PangoFontDescription* font = nullptr;
+  gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &font,
+                        nullptr);
+  bool bold = font != nullptr && pango_font_description_get_weight(font) >= PANGO_WEIGHT_BOLD;
+  if (font != nullptr) pango_font_description_free(font);
+  return bold;
+}
+
+// A static text as it is drawn: its text, then the mark before it, its
+// weight, the icon of its outcome and the theme's colour it is drawn in.
+std::string StaticTextLine(GtkWidget* text) {
+  GtkWidget* label = StaticTextLabel(text);
+  GtkWidget* mark = StaticTextMark(text);
+  GtkWidget* icon = StaticTextIcon(text);
+  std::string line = "  label " + Quoted(gtk_label_get_text(GTK_LABEL(label)));
+  if (gtk_widget_get_visible(mark)) line += std::string(" ") + gtk_label_get_text(GTK_LABEL(mark));
+  if (Bold(label)) line += " bold";
+  const gchar* iconName = nullptr;
+  if (gtk_widget_get_visible(icon) &&
+      gtk_image_get_storage_type(GTK_IMAGE(icon)) == GTK_IMAGE_ICON_NAME)
+    gtk_image_get_icon_name(GTK_IMAGE(icon), &iconName, nullptr);
+  if (iconName != nullptr) line += std::string(" icon ") + iconName;
+  for (const char* colour : {"error_color", "warning_color"}) {
+    if (InThemeColour(label, colour)) line += std::string(" ") + colour;
+  }
+  return line;
+}
+
 void Walk(GtkWidget* widget, Lines& out);
 
 void WalkChild(GtkWidget* child, gpointer out) {
@@ -157,6 +196,10 @@ void Walk(GtkWidget* widget, Lines& out) {
   }
   if (GTK_IS_LABEL(widget)) {
     out.push_back("  label " + Quoted(gtk_label_get_text(GTK_LABEL(widget))));
+    return;
+  }
+  if (std::string(gtk_widget_get_name(widget)) == "static-text") {
+    out.push_back(StaticTextLine(widget));
     return;
   }
   if (GTK_IS_IMAGE(widget)) {

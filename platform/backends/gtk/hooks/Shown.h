@@ -17,6 +17,9 @@ using Lines = std::vector<std::string>;
 
 // "window \"title\" [modal] [alert|choose]", then a line for each thing
 // the window shows: menus and items, labels, buttons, rows, entries, images.
+// A static text's line is "label \"text\"" and what it is drawn with: the
+// mark before it ("▸"), "bold", "icon NAME", and the theme's colour it is in
+// ("error_color", "warning_color").
 void Dump(GtkWindow* window, Lines& out);
 // "geometry WxH", then each visible button and label with its place and size.
 void Geometry(GtkWindow* window, Lines& out);

@@ -30,9 +30,9 @@ constexpr int kTickMilliseconds = 10;
 // painted, before the run is given up rather than left hanging.
 constexpr int kPatience = 1000;
 
-const std::vector<std::string> kOwnVerbs = {"dump",         "geometry", "icons",      "class",
-                                            "click",        "place",    "paste",      "select-row",
-                                            "activate-row", "menu",     "screenshot", "hold"};
+const std::vector<std::string> kOwnVerbs = {
+    "dump",       "geometry",     "icons", "class",      "click", "place", "paste",
+    "select-row", "activate-row", "menu",  "screenshot", "hold",  "await"};
 
 class ScriptedUser : public GtkBackendObserver {
  public:
@@ -401,6 +401,13 @@ class ScriptedUser : public GtkBackendObserver {
         Fail("cannot write the screenshot " + argument);
       mWrite("screenshot " + Quoted(argument) + " " + std::to_string(width) + "x" +
              std::to_string(height));
+    } else if (verb == "await") {
+      if (mAwaiting != &step) {
+        mWrite("await " + Quoted(argument));
+        mAwaiting = &step;
+      }
+      if (access(argument.c_str(), F_OK) != 0) return false;
+      mAwaiting = nullptr;
     } else if (verb == "hold") {
       if (!Painted(front)) return false;
       mWrite("hold");
@@ -446,6 +453,7 @@ class ScriptedUser : public GtkBackendObserver {
   int mWaited = 0;
   gint64 mFrameAwaited = -1;
   bool mHeld = false;
+  const ScriptStep* mAwaiting = nullptr;  // the await step that said it waits
 };
 
 }  // namespace

@@ -19,6 +19,9 @@
 //   screenshot PATH      the front window as a PNG, once it is painted
 //   hold                 "hold" once the front window is painted; the scripted user
 //                        then lets go, and the program waits for a real one
+//   await PATH           "await PATH", then no step until PATH exists: the moment at
+//                        which a test changes the world (quits the game, say) while
+//                        the program waits for input
 // A step that does not fit what is shown, or a script that runs out while
 // the program waits for input, ends the run with status 3.
 #pragma once
