@@ -56,7 +56,8 @@ int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::stri
   return error;
 }
 
-int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode) {
+int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode,
+                        bool durable) {
   std::string temporary = "." + name + ".part";
   unlinkat(dir, temporary.c_str(), 0);
   int fd =
@@ -71,7 +72,7 @@ int WriteFileAtomically(int dir, const std::string& name, const std::string& byt
     if (wrote > 0) done += static_cast<size_t>(wrote);
   }
   if (error == 0 && fchmod(fd, mode) != 0) error = errno;
-  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0 && durable && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) error = errno;
   if (error != 0) unlinkat(dir, temporary.c_str(), 0);
@@ -122,24 +123,30 @@ int OpenBeneath(int root, const std::string& path, int flags) {
 }
 
 int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* failed) {
+  std::vector<FlushPlace> places;
+  for (const std::string& path : paths) places.push_back({root, path});
+  return Flush(places, failed);
+}
+
+int Flush(const std::vector<FlushPlace>& places, std::string* failed) {
   // Flushes asked for at once are served together: the file system's
   // journal commits once for all of them, and the disk's cache is emptied
   // once, where one after the other each waits for its own.
   constexpr size_t kFlushers = 8;
-  std::vector<int> errors(paths.size(), 0);
+  std::vector<int> errors(places.size(), 0);
   std::atomic<size_t> next(0);
   auto flush = [&] {
-    for (size_t i; (i = next++) < paths.size();) {
-      int fd = OpenBeneath(root, paths[i], O_RDONLY | O_NONBLOCK);
+    for (size_t i; (i = next++) < places.size();) {
+      int fd = OpenBeneath(places[i].root, places[i].path, O_RDONLY | O_NONBLOCK);
       int error = fd < 0 ? errno : 0;
       if (fd >= 0 && fsync(fd) != 0) error = errno;
       if (fd >= 0) close(fd);
       errors[i] = error;
-      if (error != 0) next = paths.size();
+      if (error != 0) next = places.size();
     }
   };
   std::vector<std::thread> flushers;
-  for (size_t n = 1; n < std::min(kFlushers, paths.size()); ++n) {
+  for (size_t n = 1; n < std::min(kFlushers, places.size()); ++n) {
     try {
       flushers.emplace_back(flush);
     } catch (const std::system_error&) {
@@ -148,9 +155,9 @@ int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* f
   }
   flush();
   for (std::thread& flusher : flushers) flusher.join();
-  for (size_t i = 0; i < paths.size(); ++i) {
+  for (size_t i = 0; i < places.size(); ++i) {
     if (errors[i] != 0) {
-      *failed = paths[i];
+      *failed = places[i].path;
       return errors[i];
     }
   }

@@ -167,9 +167,11 @@ class InstallRun {
     return WriteJournalNow();
   }
 
-  bool WriteJournalNow() {
+  // Until the commit's record, nothing depends on the journal before the
+  // flush that comes just before the exchange or the commit.
+  bool WriteJournalNow(bool durable = false) {
     mJournal.receipt = mReceipt;
-    if (int error = WriteJournal(mWork, mJournal)) {
+    if (int error = WriteJournal(mWork, mJournal, durable)) {
       return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
     }
     TestStopPoint("journal-written");
@@ -304,7 +306,8 @@ class InstallRun {
 
   bool Receipt() {
     std::string text = ReceiptText(mPackage, mDestination.path, time(nullptr));
-    if (!PrepareReceipt(mReceipt, text, &mResult)) return false;
+    // Flushed with what the install wrote, before the game is replaced.
+    if (!PrepareReceipt(mReceipt, text, &mResult, false)) return false;
     TestStopPoint("receipt-prepared");
     return true;
   }
@@ -312,8 +315,8 @@ class InstallRun {
   bool Replace() {
     // The last moment to stop: the game must still be the one checked, and
     // what is written must be on the disk before it becomes the game: the
-    // files written, and the folders that name them. Meanwhile, the game
-    // must be found closed.
+    // files written, the folders that name them, the journal and the pending
+    // receipt. Meanwhile, the game must be found closed.
     if (Cancelled() || !StillTheGame() || !FollowReceipt()) return false;
     InstallResult checking = mResult;
     bool closed = false;
@@ -324,18 +327,25 @@ class InstallRun {
     } catch (const std::system_error&) {
       check();
     }
-    std::vector<std::string> flushed = mWritten;
+    int root = Exchanging() ? mStaging : mFresh;
+    std::vector<FlushPlace> flushed;
+    for (const std::string& path : mWritten) flushed.push_back({root, path});
     if (Exchanging()) {
       std::vector<std::string> folders;
       for (const FolderMode& mode : mModes) folders.push_back(mode.path);
       std::sort(folders.begin(), folders.end());
       folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-      flushed.insert(flushed.end(), folders.begin(), folders.end());
+      for (const std::string& path : folders) flushed.push_back({root, path});
     } else {
-      flushed.push_back("");  // new/ itself
+      flushed.push_back({root, ""});  // new/ itself
     }
+    flushed.push_back({mWork, kJournalName});
+    flushed.push_back({mWork, ""});
+    int receipts = -1;
+    int error = PendingReceiptPlaces(mReceipt, &receipts, &flushed) ? 0 : errno;
     std::string failed;
-    int error = FlushBeneath(Exchanging() ? mStaging : mFresh, flushed, &failed);
+    if (error == 0) error = Flush(flushed, &failed);
+    if (receipts >= 0) close(receipts);
     if (checker.joinable()) checker.join();
     if (!closed) {
       mResult = checking;
@@ -363,7 +373,7 @@ class InstallRun {
   bool Commit() {
     mJournal.state = Journal::State::kCommitted;
     mJournal.ops = PlanCommit(mFolders.game, mPackage);
-    if (!WriteJournalNow()) return false;
+    if (!WriteJournalNow(true)) return false;
     mCommitted = true;
     TestStopPoint("committed");
     std::string failed;
