@@ -111,22 +111,19 @@ class Commit {
     return 0;
   }
 
-  // Every folder whose entries changed, on the disk. One whose mode keeps
-  // even its owner from reading it cannot be opened to be flushed; its
-  // entries go with the file system's next commit.
+  // Every folder whose entries changed, the work folder's new/ and old/
+  // among them, on the disk. One whose mode keeps even its owner from
+  // reading it cannot be opened to be flushed; its entries go with the file
+  // system's next commit.
   int Flush(std::string* failed) {
-    std::vector<std::string> folders;
+    std::vector<FlushPlace> places = {{mFresh, ""}, {mOld, ""}};
     for (const std::string& path : mChanged) {
       int fd = OpenBeneath(mGame, path, O_RDONLY | O_DIRECTORY);
       if (fd < 0 && errno == EACCES) continue;
       if (fd >= 0) close(fd);
-      folders.push_back(path);
+      places.push_back({mGame, path});
     }
-    if (int error = FlushBeneath(mGame, folders, failed)) return error;
-    for (int fd : {mFresh, mOld}) {
-      if (fsync(fd) != 0) return errno;
-    }
-    return 0;
+    return ::Flush(places, failed);
   }
 
  private:
