@@ -314,9 +314,8 @@ class InstallRun {
 
   bool Replace() {
     // The last moment to stop: the game must still be the one checked, and
-    // what is written must be on the disk before it becomes the game: the
-    // files written, the folders that name them, the journal and the pending
-    // receipt. Meanwhile, the game must be found closed.
+    // what is written must be on the disk before it becomes the game.
+    // Meanwhile, the game must be found closed.
     if (Cancelled() || !StillTheGame() || !FollowReceipt()) return false;
     InstallResult checking = mResult;
     bool closed = false;
@@ -327,25 +326,7 @@ class InstallRun {
     } catch (const std::system_error&) {
       check();
     }
-    int root = Exchanging() ? mStaging : mFresh;
-    std::vector<FlushPlace> flushed;
-    for (const std::string& path : mWritten) flushed.push_back({root, path});
-    if (Exchanging()) {
-      std::vector<std::string> folders;
-      for (const FolderMode& mode : mModes) folders.push_back(mode.path);
-      std::sort(folders.begin(), folders.end());
-      folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-      for (const std::string& path : folders) flushed.push_back({root, path});
-    } else {
-      flushed.push_back({root, ""});  // new/ itself
-    }
-    flushed.push_back({mWork, kJournalName});
-    flushed.push_back({mWork, ""});
-    int receipts = -1;
-    int error = PendingReceiptPlaces(mReceipt, &receipts, &flushed) ? 0 : errno;
-    std::string failed;
-    if (error == 0) error = Flush(flushed, &failed);
-    if (receipts >= 0) close(receipts);
+    int error = FlushWritten();
     if (checker.joinable()) checker.join();
     if (!closed) {
       mResult = checking;
@@ -354,6 +335,31 @@ class InstallRun {
     if (error != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
     TestStopPoint("synced");
     return Exchanging() ? Exchange() : Commit();
+  }
+
+  // The files written, the folders that name them, the journal and the
+  // pending receipt, all at once; 0 or an errno value.
+  int FlushWritten() {
+    int root = Exchanging() ? mStaging : mFresh;
+    std::vector<FlushPlace> places;
+    for (const std::string& path : mWritten) places.push_back({root, path});
+    if (Exchanging()) {
+      std::vector<std::string> folders;
+      for (const FolderMode& mode : mModes) folders.push_back(mode.path);
+      std::sort(folders.begin(), folders.end());
+      folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+      for (const std::string& path : folders) places.push_back({root, path});
+    } else {
+      places.push_back({root, ""});  // new/ itself
+    }
+    places.push_back({mWork, kJournalName});
+    places.push_back({mWork, ""});
+    int receipts = -1;
+    if (!PendingReceiptPlaces(mReceipt, &receipts, &places)) return errno;
+    std::string failed;
+    int error = Flush(places, &failed);
+    close(receipts);
+    return error;
   }
 
   bool Exchange() {
