@@ -88,7 +88,10 @@ std::string PipelinedDigest::Finish() {
 
 bool PipelinedDigest::ReadOne(std::unique_lock<std::mutex>& lock) {
   Slot& slot = Take(lock);
-  if (mStop) return false;
+  if (mStop) {
+    lock.unlock();
+    return false;
+  }
   char* buffer = mBuffers[mAdded % kBuffers].data();
   lock.unlock();
   ssize_t got;
