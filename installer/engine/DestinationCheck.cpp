@@ -137,12 +137,13 @@ bool CheckIdentity(const Package& package, const Destination& destination,
 }
 
 bool CheckDestination(const Package& package, const Destination& destination,
-                      const DestinationFolders& folders, InstallResult* result) {
+                      const DestinationFolders& folders, InstallResult* result,
+                      RunningApps* running) {
   return WithBundle(folders.game, destination.path, result,
                     [&](CFBundleRef bundle) {
                       return CheckContents(package, destination, bundle, result);
                     }) &&
-         CheckWritable(destination, folders, result) && CheckNotRunning(package, result);
+         CheckWritable(destination, folders, result) && CheckNotRunning(package, result, running);
 }
 
 std::string GameVersionText(int game) {
@@ -154,7 +155,8 @@ std::string GameVersionText(int game) {
   return text;
 }
 
-bool CheckNotRunning(const Package& package, InstallResult* result) {
-  if (!IsAppRunning(package.requirements.creator)) return true;
+bool CheckNotRunning(const Package& package, InstallResult* result, RunningApps* running) {
+  OSType creator = package.requirements.creator;
+  if (!(running != nullptr ? running->Has(creator) : IsAppRunning(creator))) return true;
   return Refuse(result, InstallStatus::kGameRunning, result->destination, "");
 }

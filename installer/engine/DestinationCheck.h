@@ -11,19 +11,22 @@
 #include "HandOff.h"
 #include "InstallResult.h"
 #include "Package.h"
+#include "RunningGame.h"
 
 // The identity comes first: only in the right game's folder is what an
 // interrupted install left looked at; the rest follows once that is dealt
 // with.
 bool CheckIdentity(const Package& package, const Destination& destination,
                    const DestinationFolders& folders, InstallResult* result);
-// Older than the package, complete, writable, not running.
+// Older than the package, complete, writable, not running (as `running`
+// found the processes, when it is given).
 bool CheckDestination(const Package& package, const Destination& destination,
-                      const DestinationFolders& folders, InstallResult* result);
+                      const DestinationFolders& folders, InstallResult* result,
+                      RunningApps* running = nullptr);
 
 // The version of the game open at `game` as its Info.plist gives it to
 // people ("1.0.5"), or "?".
 std::string GameVersionText(int game);
 
 // The part of the checks that is made again just before the exchange.
-bool CheckNotRunning(const Package& package, InstallResult* result);
+bool CheckNotRunning(const Package& package, InstallResult* result, RunningApps* running = nullptr);

@@ -1,10 +1,25 @@
 // SHA-256 through OpenSSL's digest interface.
 #include "Digest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+namespace {
+
+// A digest needs nothing of the system's OpenSSL configuration, whose
+// reading (and whatever it loads) would otherwise come with the first one.
+const EVP_MD* Method() {
+  static const EVP_MD* method = [] {
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+    return EVP_sha256();
+  }();
+  return method;
+}
+
+}  // namespace
+
 Sha256::Sha256() : mContext(EVP_MD_CTX_new()) {
-  if (mContext != nullptr && EVP_DigestInit_ex(mContext, EVP_sha256(), nullptr) != 1) {
+  if (mContext != nullptr && EVP_DigestInit_ex(mContext, Method(), nullptr) != 1) {
     EVP_MD_CTX_free(mContext);
     mContext = nullptr;
   }
@@ -23,7 +38,7 @@ std::string Sha256::Finish() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(mContext, digest, &length);
-  EVP_DigestInit_ex(mContext, EVP_sha256(), nullptr);
+  EVP_DigestInit_ex(mContext, Method(), nullptr);
   static const char kHex[] = "0123456789abcdef";
   std::string text;
   for (unsigned int i = 0; i < length; ++i) {

@@ -8,8 +8,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::string* bytes,
@@ -52,7 +56,8 @@ int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::stri
   return error;
 }
 
-int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode) {
+int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode,
+                        bool durable) {
   std::string temporary = "." + name + ".part";
   unlinkat(dir, temporary.c_str(), 0);
   int fd =
@@ -67,7 +72,7 @@ int WriteFileAtomically(int dir, const std::string& name, const std::string& byt
     if (wrote > 0) done += static_cast<size_t>(wrote);
   }
   if (error == 0 && fchmod(fd, mode) != 0) error = errno;
-  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0 && durable && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) error = errno;
   if (error != 0) unlinkat(dir, temporary.c_str(), 0);
@@ -85,7 +90,7 @@ int Openat2(int dir, const char* path, const open_how& how) {
 }
 
 int OpenBeneath(int root, const std::string& path, int flags) {
-  static bool haveOpenat2 = true;
+  static std::atomic<bool> haveOpenat2(true);
   const char* name = path.empty() ? "." : path.c_str();
   if (haveOpenat2) {
     struct open_how how = {};
@@ -118,14 +123,42 @@ int OpenBeneath(int root, const std::string& path, int flags) {
 }
 
 int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* failed) {
-  for (const std::string& path : paths) {
-    int fd = OpenBeneath(root, path, O_RDONLY | O_NONBLOCK);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0 && fsync(fd) != 0) error = errno;
-    if (fd >= 0) close(fd);
-    if (error != 0) {
-      *failed = path;
-      return error;
+  std::vector<FlushPlace> places;
+  for (const std::string& path : paths) places.push_back({root, path});
+  return Flush(places, failed);
+}
+
+int Flush(const std::vector<FlushPlace>& places, std::string* failed) {
+  // Flushes asked for at once are served together: the file system's
+  // journal commits once for all of them, and the disk's cache is emptied
+  // once, where one after the other each waits for its own.
+  constexpr size_t kFlushers = 8;
+  std::vector<int> errors(places.size(), 0);
+  std::atomic<size_t> next(0);
+  auto flush = [&] {
+    for (size_t i; (i = next++) < places.size();) {
+      int fd = OpenBeneath(places[i].root, places[i].path, O_RDONLY | O_NONBLOCK);
+      int error = fd < 0 ? errno : 0;
+      if (fd >= 0 && fsync(fd) != 0) error = errno;
+      if (fd >= 0) close(fd);
+      errors[i] = error;
+      if (error != 0) next = places.size();
+    }
+  };
+  std::vector<std::thread> flushers;
+  for (size_t n = 1; n < std::min(kFlushers, places.size()); ++n) {
+    try {
+      flushers.emplace_back(flush);
+    } catch (const std::system_error&) {
+      break;  // the ones there are do it all
+    }
+  }
+  flush();
+  for (std::thread& flusher : flushers) flusher.join();
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (errors[i] != 0) {
+      *failed = places[i].path;
+      return errors[i];
     }
   }
   return 0;

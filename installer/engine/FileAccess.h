@@ -18,9 +18,11 @@ int ReadRegularFile(int dir, const std::string& name, size_t maxBytes, std::stri
                     nlink_t maxLinks = ~nlink_t{0}, uid_t* owner = nullptr);
 
 // Writes bytes to `name` in `dir` through a temporary name and a rename,
-// after flushing them to disk: the file is either whole or not there.
-// Answers 0 or an errno value.
-int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode);
+// after flushing them to disk: the file is either whole or not there. One
+// that need not be durable yet is not flushed: its caller flushes it (and
+// the folder) before anything depends on it. Answers 0 or an errno value.
+int WriteFileAtomically(int dir, const std::string& name, const std::string& bytes, mode_t mode,
+                        bool durable = true);
 
 struct open_how;
 // openat2(2), `how` as it takes it. Where a ".." of the name was resolved
@@ -36,10 +38,19 @@ int Openat2(int dir, const char* path, const open_how& how);
 // link on the way, EXDEV for a way out).
 int OpenBeneath(int root, const std::string& path, int flags);
 
-// Flushes to the disk the file or folder at each of `paths` beneath `root`:
-// a file's data and size (each file's writing was started as it was
-// written, so the disk takes them side by side), a folder's entries.
-// Answers 0 or an errno value, `failed` naming the path.
+// A file or folder to flush: `path` beneath the folder open at `root` (""
+// for the folder itself).
+struct FlushPlace {
+  int root;
+  std::string path;
+};
+
+// Flushes to the disk each of `places`, several at once: a file's data and
+// size (each file's writing was started as it was written, so the disk
+// takes them side by side), a folder's entries. Answers 0 or an errno
+// value, `failed` naming the path of the first that failed.
+int Flush(const std::vector<FlushPlace>& places, std::string* failed);
+// The same for `paths` beneath `root`.
 int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* failed);
 
 // Gives the file or folder open at `fd` (a place, O_PATH, will do) the

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr const char* kInfoPlist = "Contents/Info.plist";
+// The name in old/ of what a move replaces, before the move's own name.
+constexpr const char* kKept = "kept-";
 
 std::string NameIn(const std::string& path) {
   std::string_view parent = ParentOf(path);
@@ -90,6 +92,11 @@ class Commit {
         if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno;
         return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
       case CommitOp::kMove:
+        // What it replaces keeps a name in old/ until the old copy goes, so
+        // that the rename frees none of its data: the removal does, later.
+        // One that is not there, or was kept by the run that was
+        // interrupted, is not kept again.
+        linkat(folder, name.c_str(), mOld, (std::string(kKept) + op.name).c_str(), 0);
         if (renameat(mFresh, op.name.c_str(), folder, name.c_str()) == 0) return 0;
         // Moved by the run that was interrupted.
         if (errno == ENOENT &&
@@ -104,22 +111,19 @@ class Commit {
     return 0;
   }
 
-  // Every folder whose entries changed, on the disk. One whose mode keeps
-  // even its owner from reading it cannot be opened to be flushed; its
-  // entries go with the file system's next commit.
+  // Every folder whose entries changed, the work folder's new/ and old/
+  // among them, on the disk. One whose mode keeps even its owner from
+  // reading it cannot be opened to be flushed; its entries go with the file
+  // system's next commit.
   int Flush(std::string* failed) {
-    std::vector<std::string> folders;
+    std::vector<FlushPlace> places = {{mFresh, ""}, {mOld, ""}};
     for (const std::string& path : mChanged) {
       int fd = OpenBeneath(mGame, path, O_RDONLY | O_DIRECTORY);
       if (fd < 0 && errno == EACCES) continue;
       if (fd >= 0) close(fd);
-      folders.push_back(path);
+      places.push_back({mGame, path});
     }
-    if (int error = FlushBeneath(mGame, folders, failed)) return error;
-    for (int fd : {mFresh, mOld}) {
-      if (fsync(fd) != 0) return errno;
-    }
-    return 0;
+    return ::Flush(places, failed);
   }
 
  private:

@@ -28,8 +28,9 @@ bool VerifyNewFiles(int fresh, const Package& package, InstallResult* result);
 
 // The changes that apply the package to the game open at `game`: the paths
 // it removes moved aside to old/, its folders made, its files and links moved
-// into place, and the folders touched given their modes (the bill's, else
-// the one they have now), deepest first.
+// into place (what they replace keeps a name in old/, so that its data is
+// freed with the old copy, not by the commit), and the folders touched given
+// their modes (the bill's, else the one they have now), deepest first.
 std::vector<CommitOp> PlanCommit(int game, const Package& package);
 
 // Makes the changes in the game open at `game` from the work folder open at

@@ -27,6 +27,7 @@
 #include "PayloadLinks.h"
 #include "PayloadPath.h"
 #include "Receipt.h"
+#include "RunningGame.h"
 #include "StagingTree.h"
 #include "TestStop.h"
 #include "WorkFolder.h"
@@ -68,6 +69,10 @@ class InstallRun {
   }
 
   InstallResult Run() {
+    // The processes are walked while the package is read and the game
+    // found: the check at the destination asks that walk, the one just
+    // before the commit walks again.
+    RunningApps running;
     bool ok =
         Step(InstallStep::kReadPackage) && ReadPackage(mPackagePath, mTrust, &mPackage, &mResult);
     if (ok) mResult.version = mPackage.version;
@@ -81,7 +86,7 @@ class InstallRun {
       return mResult;
     }
     ok = ok && Step(InstallStep::kCheckDestination) &&
-         CheckDestination(mPackage, mDestination, mFolders, &mResult);
+         CheckDestination(mPackage, mDestination, mFolders, &mResult, &running);
     ok = ok && Step(InstallStep::kPrepare) && MakeWorkFolder() && Prepare();
     ok = ok && Step(InstallStep::kWrite) && Write();
     ok = ok && Step(InstallStep::kVerify) && Verify() && Receipt();
@@ -162,9 +167,11 @@ class InstallRun {
     return WriteJournalNow();
   }
 
-  bool WriteJournalNow() {
+  // Until the commit's record, nothing depends on the journal before the
+  // flush that comes just before the exchange or the commit.
+  bool WriteJournalNow(bool durable = false) {
     mJournal.receipt = mReceipt;
-    if (int error = WriteJournal(mWork, mJournal)) {
+    if (int error = WriteJournal(mWork, mJournal, durable)) {
       return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
     }
     TestStopPoint("journal-written");
@@ -299,30 +306,60 @@ class InstallRun {
 
   bool Receipt() {
     std::string text = ReceiptText(mPackage, mDestination.path, time(nullptr));
-    if (!PrepareReceipt(mReceipt, text, &mResult)) return false;
+    // Flushed with what the install wrote, before the game is replaced.
+    if (!PrepareReceipt(mReceipt, text, &mResult, false)) return false;
     TestStopPoint("receipt-prepared");
     return true;
   }
 
   bool Replace() {
-    // The last moment to stop: the game must still be closed and still be
-    // the one checked, and what is written must be on the disk before it
-    // becomes the game: the files written, and the folders that name them.
-    if (Cancelled() || !CheckNotRunning(mPackage, &mResult) || !StillTheGame() ||
-        !FollowReceipt()) {
+    // The last moment to stop: the game must still be the one checked, and
+    // what is written must be on the disk before it becomes the game.
+    // Meanwhile, the game must be found closed.
+    if (Cancelled() || !StillTheGame() || !FollowReceipt()) return false;
+    InstallResult checking = mResult;
+    bool closed = false;
+    auto check = [&] { closed = CheckNotRunning(mPackage, &checking); };
+    std::thread checker;
+    try {
+      checker = std::thread(check);
+    } catch (const std::system_error&) {
+      check();
+    }
+    int error = FlushWritten();
+    if (checker.joinable()) checker.join();
+    if (!closed) {
+      mResult = checking;
       return false;
     }
-    std::vector<std::string> folders;
-    for (const FolderMode& mode : mModes) folders.push_back(mode.path);
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    int root = Exchanging() ? mStaging : mFresh;
-    std::string failed;
-    int error = FlushBeneath(root, mWritten, &failed);
-    if (error == 0) error = FlushBeneath(root, Exchanging() ? folders : kItself, &failed);
     if (error != 0) return Fail(InstallStatus::kWriteFailed, mDestination.folder, error);
     TestStopPoint("synced");
     return Exchanging() ? Exchange() : Commit();
+  }
+
+  // The files written, the folders that name them, the journal and the
+  // pending receipt, all at once; 0 or an errno value.
+  int FlushWritten() {
+    int root = Exchanging() ? mStaging : mFresh;
+    std::vector<FlushPlace> places;
+    for (const std::string& path : mWritten) places.push_back({root, path});
+    if (Exchanging()) {
+      std::vector<std::string> folders;
+      for (const FolderMode& mode : mModes) folders.push_back(mode.path);
+      std::sort(folders.begin(), folders.end());
+      folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+      for (const std::string& path : folders) places.push_back({root, path});
+    } else {
+      places.push_back({root, ""});  // new/ itself
+    }
+    places.push_back({mWork, kJournalName});
+    places.push_back({mWork, ""});
+    int receipts = -1;
+    if (!PendingReceiptPlaces(mReceipt, &receipts, &places)) return errno;
+    std::string failed;
+    int error = Flush(places, &failed);
+    close(receipts);
+    return error;
   }
 
   bool Exchange() {
@@ -342,7 +379,7 @@ class InstallRun {
   bool Commit() {
     mJournal.state = Journal::State::kCommitted;
     mJournal.ops = PlanCommit(mFolders.game, mPackage);
-    if (!WriteJournalNow()) return false;
+    if (!WriteJournalNow(true)) return false;
     mCommitted = true;
     TestStopPoint("committed");
     std::string failed;
@@ -419,7 +456,6 @@ class InstallRun {
   int mFresh = -1;  // new/, for the per-file commit
   bool mWorkMade = false;
   bool mCommitted = false;  // the game may have changed
-  inline static const std::vector<std::string> kItself = {""};
 };
 
 }  // namespace

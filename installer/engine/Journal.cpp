@@ -65,7 +65,7 @@ bool ParseOp(const std::vector<std::string_view>& words, CommitOp* op) {
 
 }  // namespace
 
-int WriteJournal(int work, const Journal& journal) {
+int WriteJournal(int work, const Journal& journal, bool durable) {
   std::string text = std::string(kHeader) + "\nmethod " +
                      (journal.method == Journal::Method::kExchange ? "exchange" : "files") +
                      "\nstate " + kStates[static_cast<int>(journal.state)] + "\n";
@@ -84,8 +84,8 @@ int WriteJournal(int work, const Journal& journal) {
     }
     text += " " + (op.path.empty() ? std::string(".") : PercentEncode(op.path)) + "\n";
   }
-  if (int error = WriteFileAtomically(work, kJournalName, text, 0600)) return error;
-  return fsync(work) == 0 ? 0 : errno;
+  if (int error = WriteFileAtomically(work, kJournalName, text, 0600, durable)) return error;
+  return !durable || fsync(work) == 0 ? 0 : errno;
 }
 
 bool ReadJournal(int work, Journal* journal) {

@@ -54,7 +54,8 @@ struct Journal {
 inline constexpr const char* kJournalName = "journal";
 
 // Writes the journal into the work folder open at `work`, durably (the file
-// and the folder's entry flushed). Answers 0 or an errno value.
-int WriteJournal(int work, const Journal& journal);
+// and the folder's entry flushed), or, where nothing depends on it yet, for
+// its writer to flush before anything does. Answers 0 or an errno value.
+int WriteJournal(int work, const Journal& journal, bool durable = true);
 // False when there is none, or it is not one this installer wrote.
 bool ReadJournal(int work, Journal* journal);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "FileAccess.h"
+#include "FileFinisher.h"
 #include "PayloadPath.h"
 #include "PayloadReader.h"
 #include "StagingTree.h"
@@ -66,7 +67,7 @@ class Writer {
       const BomEntry* listed = nullptr;
       archive_entry* entry = nullptr;
       PayloadReader::Next next = reader.NextEntry(&listed, &entry, mResult);
-      if (next == PayloadReader::Next::kEnd) return true;
+      if (next == PayloadReader::Next::kEnd) return Finished();
       if (next == PayloadReader::Next::kFailed) return false;
       // The names written are the bill's, checked: never what the
       // archive's header spells, whatever its character set.
@@ -74,6 +75,7 @@ class Writer {
       bool ok = listed->type == EntryType::kFile ? File(*listed, index, entry, &reader)
                                                  : Other(*listed, index);
       if (!ok) return false;
+      if (mFinisher.Failed()) return Finished();
       if (mHook != nullptr) mHook("entry-written");
     }
   }
@@ -110,7 +112,6 @@ class Writer {
         openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Fail(entry, errno);
     if (mObserver != nullptr) mObserver->Progress(mDone, mTotal, entry.path);
-    int error = 0;
     bool ok = reader->ReadData(
         [&](const void* block, size_t size) {
           if (mObserver != nullptr && mObserver->CancelRequested()) {
@@ -120,10 +121,7 @@ class Writer {
           for (size_t done = 0; done < size;) {
             ssize_t wrote = write(fd, static_cast<const char*>(block) + done, size - done);
             if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) {
-              error = errno;
-              return Fail(entry, error);
-            }
+            if (wrote < 0) return Fail(entry, errno);
             done += static_cast<size_t>(wrote);
           }
           mDone += size;
@@ -132,17 +130,20 @@ class Writer {
           return true;
         },
         mResult);
-    if (ok && fchmod(fd, InstalledMode(entry.mode)) != 0) error = errno;
-    if (ok && error == 0) {
-      struct timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(header), 0}};
-      futimens(fd, times);
-      // The disk starts on it now; the flush before the commit waits for it.
-      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!ok) {
+      close(fd);
+      return false;
     }
-    if (close(fd) != 0 && ok && error == 0) error = errno;
-    if (ok && error != 0) return Fail(entry, error);
-    if (ok) mWritten->push_back(mTarget.flat ? name : entry.path);
-    return ok;
+    mFinisher.Hand(fd, InstalledMode(entry.mode), archive_entry_mtime(header), &entry);
+    mWritten->push_back(mTarget.flat ? name : entry.path);
+    return true;
+  }
+
+  // Every file finished; false, with the result set, when one could not be.
+  bool Finished() {
+    int error = 0;
+    const BomEntry* failed = mFinisher.Finish(&error);
+    return failed == nullptr || Fail(*failed, error);
   }
 
   const Package& mPackage;
@@ -154,6 +155,7 @@ class Writer {
   WriteHook mHook;
   const uint64_t mTotal = mPackage.bom.FileBytes();
   uint64_t mDone = 0;
+  FileFinisher mFinisher;
 };
 
 }  // namespace

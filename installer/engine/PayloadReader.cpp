@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "FileAccess.h"
@@ -16,9 +17,11 @@
 
 namespace {
 
+// The payload file is read, and its files' data taken out, in blocks large
+// enough that the threads which digest them are seldom woken; the data is
+// handed on in smaller ones.
+constexpr size_t kReadSize = 256 << 10;
 constexpr size_t kBlockSize = 64 << 10;
-// The payload file is read in larger blocks than its data is handed on.
-constexpr size_t kFileBlockSize = 256 << 10;
 
 EntryType TypeOf(mode_t type, bool* known) {
   *known = true;
@@ -37,7 +40,10 @@ EntryType TypeOf(mode_t type, bool* known) {
 
 }  // namespace
 
-PayloadReader::PayloadReader(const BillOfMaterials& bom) : mBom(bom), mArchive(archive_read_new()) {
+PayloadReader::PayloadReader(const BillOfMaterials& bom)
+    : mBom(bom),
+      mArchive(archive_read_new()),
+      mDataDigest(std::make_unique<PipelinedDigest>(kReadSize)) {
   if (mArchive != nullptr) {
     archive_read_support_filter_gzip(mArchive);
     archive_read_support_format_tar(mArchive);
@@ -61,14 +67,9 @@ bool PayloadReader::Unsafe(InstallResult* result, const std::string& detail) {
 }
 
 bool PayloadReader::Open(const PackageArchive& payload, InstallResult* result) {
-  mFile = payload.fd;
   mExpected = payload.sha256;
-  if (!mExpected.empty()) {
-    mFileDigest = std::make_unique<PipelinedDigest>(kFileBlockSize);
-  } else {
-    mBlock.resize(kFileBlockSize);
-  }
-  if (mArchive == nullptr || (mFileDigest != nullptr && !mFileDigest->Ready()))
+  mFileDigest = std::make_unique<PipelinedDigest>(kReadSize, payload.fd);
+  if (mArchive == nullptr || !mDataDigest->Ready() || !mFileDigest->Ready())
     return Damaged(result, "out of memory");
   if (archive_read_open(mArchive, this, nullptr, ReadBlock, nullptr) != ARCHIVE_OK) {
     return Damaged(result, archive_error_string(mArchive));
@@ -78,24 +79,19 @@ bool PayloadReader::Open(const PackageArchive& payload, InstallResult* result) {
 
 la_ssize_t PayloadReader::ReadBlock(struct archive* archive, void* data, const void** block) {
   auto* reader = static_cast<PayloadReader*>(data);
-  PipelinedDigest* digest = reader->mFileDigest.get();
-  char* buffer = digest != nullptr ? digest->NextBuffer() : reader->mBlock.data();
-  for (;;) {
-    ssize_t got = pread(reader->mFile, buffer, kFileBlockSize, reader->mOffset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      archive_set_error(archive, errno, "%s", ErrorText(errno).c_str());
-      return ARCHIVE_FATAL;
-    }
-    reader->mOffset += got;
-    if (digest != nullptr && got > 0) digest->Add(static_cast<size_t>(got));
-    *block = buffer;
-    return got;
+  const char* read = nullptr;
+  int error = 0;
+  ssize_t got = reader->mFileDigest->NextRead(&read, &error);
+  if (got < 0) {
+    archive_set_error(archive, error, "%s", ErrorText(error).c_str());
+    return ARCHIVE_FATAL;
   }
+  *block = read;
+  return got;
 }
 
 bool PayloadReader::FinishFile(InstallResult* result) {
-  if (mFileDigest == nullptr) return true;
+  if (mFileDigest == nullptr || mExpected.empty()) return true;
   const void* block = nullptr;
   la_ssize_t got;
   while ((got = ReadBlock(mArchive, this, &block)) > 0) {
@@ -111,6 +107,7 @@ bool PayloadReader::FinishFile(InstallResult* result) {
 }
 
 bool PayloadReader::OpenMemory(const void* bytes, size_t size, InstallResult* result) {
+  if (!mDataDigest->Ready()) return Damaged(result, "out of memory");
   if (mArchive == nullptr || archive_read_open_memory(mArchive, bytes, size) != ARCHIVE_OK) {
     const char* why = mArchive == nullptr ? nullptr : archive_error_string(mArchive);
     return Damaged(result, why != nullptr ? why : "the payload cannot be read");
@@ -131,6 +128,12 @@ PayloadReader::Next PayloadReader::NextEntry(const BomEntry** bomEntry, archive_
           break;
         }
       }
+      return Next::kFailed;
+    }
+    size_t mismatch = mDataDigest->Mismatch();
+    if (mismatch != PipelinedDigest::kNone) {
+      Damaged(result, PercentEncode(mFiles[mismatch]->path) +
+                          " does not match its digest in the bill of materials");
       return Next::kFailed;
     }
     return FinishFile(result) ? Next::kEnd : Next::kFailed;
@@ -200,26 +203,29 @@ PayloadReader::Next PayloadReader::NextEntry(const BomEntry** bomEntry, archive_
 bool PayloadReader::ReadData(const std::function<bool(const void*, size_t)>& sink,
                              InstallResult* result) {
   if (mCurrent == nullptr || mCurrent->type != EntryType::kFile) return true;
-  Sha256 digest;
-  if (!digest.Ready()) return Damaged(result, "out of memory");
-  std::string shown = PercentEncode(mCurrent->path);
-  static thread_local char block[kBlockSize];
   uint64_t total = 0;
   for (;;) {
-    la_ssize_t got = archive_read_data(mArchive, block, sizeof block);
+    char* block = mDataDigest->NextBuffer();
+    la_ssize_t got = archive_read_data(mArchive, block, mDataDigest->BlockSize());
     if (got < 0) {
       const char* why = archive_error_string(mArchive);
-      return Damaged(result, shown + ": " + (why != nullptr ? why : "the payload is damaged"));
+      return Damaged(result, PercentEncode(mCurrent->path) + ": " +
+                                 (why != nullptr ? why : "the payload is damaged"));
     }
     if (got == 0) break;
     total += static_cast<uint64_t>(got);
-    if (total > mCurrent->size) return Damaged(result, shown + " is longer than its bill says");
-    digest.Update(block, static_cast<size_t>(got));
-    if (!sink(block, static_cast<size_t>(got))) return false;
+    if (total > mCurrent->size) {
+      return Damaged(result, PercentEncode(mCurrent->path) + " is longer than its bill says");
+    }
+    mDataDigest->Add(static_cast<size_t>(got));
+    for (size_t done = 0; done < static_cast<size_t>(got); done += kBlockSize) {
+      if (!sink(block + done, std::min(kBlockSize, static_cast<size_t>(got) - done))) return false;
+    }
   }
-  if (total != mCurrent->size) return Damaged(result, shown + " is shorter than its bill says");
-  if (digest.Finish() != mCurrent->sha256) {
-    return Damaged(result, shown + " does not match its digest in the bill of materials");
+  if (total != mCurrent->size) {
+    return Damaged(result, PercentEncode(mCurrent->path) + " is shorter than its bill says");
   }
+  mDataDigest->EndMessage(mCurrent->sha256);
+  mFiles.push_back(mCurrent);
   return true;
 }

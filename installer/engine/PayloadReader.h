@@ -1,11 +1,12 @@
 // Reads a package's payload (pax, gzip, through libarchive) entry by entry,
 // checking every entry against the bill of materials before anything of it
-// is used: its name, type, mode, size and link target, and, once its data
-// has been read, the data's SHA-256. Nothing the bill does not list gets
-// through, nothing it lists may be missing, and nothing is read twice. The
-// payload file's own SHA-256 is taken as libarchive reads it, and checked
-// against the manifest's at its end: before anything it holds is used for
-// good, since nothing of the game changes until the install's last step.
+// is used: its name, type, mode, size and link target, and each file's
+// SHA-256, taken on a second thread as its data is handed on and compared
+// by the payload's end. Nothing the bill does not list gets through, nothing
+// it lists may be missing, and nothing is read twice. The payload file's own
+// SHA-256 is taken as libarchive reads it, and checked against the
+// manifest's at its end: before anything it holds is used for good, since
+// nothing of the game changes until the install's last step.
 #pragma once
 
 #include <archive.h>
@@ -40,11 +41,13 @@ class PayloadReader {
 
   enum class Next { kEntry, kEnd, kFailed };
   // The next entry and the bill's line for it. At the end, every entry of
-  // the bill must have been seen; kFailed sets the result.
+  // the bill must have been seen, and every file's data must have had its
+  // digest; kFailed sets the result.
   Next NextEntry(const BomEntry** bomEntry, archive_entry** entry, InstallResult* result);
 
   // The current file's data, block by block, to `sink` (false from the sink
-  // stops with the result it set). Checks its size and digest at the end.
+  // stops with the result it set). Checks its size at the end; its digest is
+  // checked by the payload's.
   bool ReadData(const std::function<bool(const void*, size_t)>& sink, InstallResult* result);
 
  private:
@@ -56,12 +59,12 @@ class PayloadReader {
 
   const BillOfMaterials& mBom;
   struct archive* mArchive;
-  int mFile = -1;
-  off_t mOffset = 0;
-  std::string mExpected;
-  // The file's digest when there is one to compare with, else a buffer.
+  std::string mExpected;  // the payload file's digest, when there is one to compare with
+  // The payload file, read ahead and digested.
   std::unique_ptr<PipelinedDigest> mFileDigest;
-  std::vector<char> mBlock;
+  // The files' data, each file a message, and the files in the order read.
+  std::unique_ptr<PipelinedDigest> mDataDigest;
+  std::vector<const BomEntry*> mFiles;
   std::set<std::string> mSeen;
   const BomEntry* mCurrent = nullptr;
 };

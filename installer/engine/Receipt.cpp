@@ -111,7 +111,8 @@ std::string ReceiptText(const Package& package, const std::string& destination, 
   return text;
 }
 
-bool PrepareReceipt(const std::string& path, const std::string& text, InstallResult* result) {
+bool PrepareReceipt(const std::string& path, const std::string& text, InstallResult* result,
+                    bool durable) {
   size_t slash = path.rfind('/');
   int error =
       path.empty() || slash == std::string::npos ? ENOENT : MakeFolders(path.substr(0, slash));
@@ -121,15 +122,29 @@ bool PrepareReceipt(const std::string& path, const std::string& text, InstallRes
     if (folder < 0) error = errno;
   }
   if (error == 0) {
-    error = WriteFileAtomically(folder, path.substr(slash + 1) + kPending, text, 0644);
+    error = WriteFileAtomically(folder, path.substr(slash + 1) + kPending, text, 0644, durable);
   }
-  if (error == 0 && fsync(folder) != 0) error = errno;
+  if (error == 0 && durable && fsync(folder) != 0) error = errno;
   if (folder >= 0) close(folder);
   if (error == 0) return true;
   result->status = StatusForError(error, InstallStatus::kWriteFailed);
   result->subject = path.empty() ? std::string("$XDG_DATA_HOME") : path;
   result->detail = ErrorText(error);
   return false;
+}
+
+bool PendingReceiptPlaces(const std::string& path, int* folder, std::vector<FlushPlace>* places) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    errno = ENOENT;
+    return false;
+  }
+  *folder =
+      open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (*folder < 0) return false;
+  places->push_back({*folder, path.substr(slash + 1) + kPending});
+  places->push_back({*folder, ""});
+  return true;
 }
 
 int CommitReceipt(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "FileAccess.h"
 #include "InstallResult.h"
 #include "Package.h"
 
@@ -21,10 +22,16 @@ std::string ReceiptPath(const std::string& identifier, const std::string& destin
 std::string ReceiptText(const Package& package, const std::string& destination, time_t when);
 
 // Writes the receipt under its pending name (the path and ".installing"),
-// making its folders, durably: it is written before the game is replaced, so
+// making its folders, durably (or for the caller to flush, with
+// PendingReceiptPlaces): it is on the disk before the game is replaced, so
 // that the install cannot end without it. Commit gives it its real name, on
 // the disk when it answers 0.
-bool PrepareReceipt(const std::string& path, const std::string& text, InstallResult* result);
+bool PrepareReceipt(const std::string& path, const std::string& text, InstallResult* result,
+                    bool durable = true);
+// The pending receipt and its folder, to be flushed, through `folder` (the
+// folder opened, for the caller to close); false, with errno set, when it
+// cannot be opened.
+bool PendingReceiptPlaces(const std::string& path, int* folder, std::vector<FlushPlace>* places);
 // Answers 0 or an errno value; a pending receipt that is not there counts as
 // done when the receipt itself is.
 int CommitReceipt(const std::string& path);

@@ -1,11 +1,16 @@
 // The engine in process: the names a payload may hold, the bill of
-// materials' rules, the steps and progress a front end is told, a cancel,
-// and every Core Foundation object released.
+// materials' rules, the digests taken beside the reading, the steps and
+// progress a front end is told, a cancel, and every Core Foundation object
+// released.
+#include <sys/mman.h>
+
 #include "BillOfMaterials.h"
 #include "CFRuntime.h"
+#include "Digest.h"
 #include "Install.h"
 #include "InstallerFixture.h"
 #include "PayloadPath.h"
+#include "PipelinedDigest.h"
 #include "Version.h"
 
 namespace installer {
@@ -146,6 +151,79 @@ TEST(BillOfMaterialsTest, ReadsWhatItWritesAndRefusesTheRest) {
   }
   EXPECT_FALSE(ParseBillOfMaterials("bill-of-materials 2\n", &bom, &why));
   EXPECT_EQ(why, "not a bill of materials");
+}
+
+std::string DigestOf(const std::string& bytes) {
+  Sha256 digest;
+  digest.Update(bytes.data(), bytes.size());
+  return digest.Finish();
+}
+
+std::string Pattern(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed) >> 3);
+  return bytes;
+}
+
+// Read ahead through a ring of four small blocks, a file comes back whole
+// and in order, however many times the ring goes round, and its digest is
+// that of what came back.
+TEST(PipelinedDigestTest, AFileReadAheadComesBackWholeWithItsDigest) {
+  constexpr size_t kBlock = 4096;
+  for (size_t size : {size_t{0}, size_t{1000}, 4 * kBlock, 9 * kBlock + 17}) {
+    SCOPED_TRACE(size);
+    std::string bytes = Pattern(size, 7);
+    int fd = memfd_create("payload", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    std::string read;
+    {
+      PipelinedDigest digest(kBlock, fd);
+      const char* block = nullptr;
+      int error = 0;
+      ssize_t got;
+      while ((got = digest.NextRead(&block, &error)) > 0) read.append(block, got);
+      EXPECT_EQ(got, 0);
+      EXPECT_EQ(digest.Finish(), DigestOf(bytes));
+    }
+    EXPECT_EQ(read, bytes);
+    close(fd);
+  }
+  int folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  PipelinedDigest digest(kBlock, folder);
+  const char* block = nullptr;
+  int error = 0;
+  EXPECT_EQ(digest.NextRead(&block, &error), -1);
+  EXPECT_EQ(error, EISDIR);
+  close(folder);
+}
+
+// Messages filled by the reader are each compared with the digest they must
+// have; the first that differs is named, and a message may be empty.
+TEST(PipelinedDigestTest, NamesTheFirstMessageWhoseDigestDiffers) {
+  const std::vector<std::string> messages = {Pattern(10000, 1), "", Pattern(3, 2),
+                                             Pattern(40000, 3)};
+  struct Case {
+    std::vector<size_t> wrong;  // messages given another digest
+    size_t mismatch;
+  } cases[] = {{{}, PipelinedDigest::kNone}, {{2}, 2}, {{3, 1}, 1}, {{0}, 0}};
+  for (const Case& each : cases) {
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < messages.size(); ++i) {
+      bool wrong = std::find(each.wrong.begin(), each.wrong.end(), i) != each.wrong.end();
+      expected.push_back(DigestOf(wrong ? messages[i] + "x" : messages[i]));
+    }
+    PipelinedDigest digest(4096);
+    for (size_t i = 0; i < messages.size(); ++i) {
+      for (size_t done = 0; done < messages[i].size(); done += digest.BlockSize()) {
+        size_t size = std::min(digest.BlockSize(), messages[i].size() - done);
+        memcpy(digest.NextBuffer(), messages[i].data() + done, size);
+        digest.Add(size);
+      }
+      digest.EndMessage(expected[i]);
+    }
+    EXPECT_EQ(digest.Mismatch(), each.mismatch);
+  }
 }
 
 // Records what the engine tells a front end; cancels when told to.

@@ -58,6 +58,22 @@ void Replace(const fs::path& path, const std::string& text) {
   support::WriteFile(path, text);
 }
 
+const char* const kRunning =
+    "The game is running.\nNothing was changed. Quit the game, then run the update again.\n";
+
+// The game running, started the way given.
+auto Running(RunningGame::Way way) {
+  return [way](InstallerTest& test, const fs::path& game, const fs::path&) {
+    // A creator of this case's own: the other tests' installs must not
+    // take this game's process for theirs.
+    PackagePlan plan;
+    plan.creator = "Runs";
+    support::WriteFile(test.mPackage / "Contents/Info.plist", test.PackageInfo(plan));
+    Replace(game / "Contents/Info.plist", GameInfoPlist("1.0.5", "Runs"));
+    return std::static_pointer_cast<void>(std::make_shared<RunningGame>(game, way));
+  };
+}
+
 const Refusal kRefusals[] = {
     {"HandOffFileMissing",
      [](InstallerTest&, const fs::path&, const fs::path& handOff) {
@@ -243,17 +259,10 @@ const Refusal kRefusals[] = {
      },
      "$GAME is not the game this update is for: its Contents/Resources/GameData is no folder "
      "where the update has one.\n"},
-    {"GameRunning",
-     [](InstallerTest& test, const fs::path& game, const fs::path&) {
-       // A creator of this case's own: the other tests' installs must not
-       // take this game's process for theirs.
-       PackagePlan plan;
-       plan.creator = "Runs";
-       support::WriteFile(test.mPackage / "Contents/Info.plist", test.PackageInfo(plan));
-       Replace(game / "Contents/Info.plist", GameInfoPlist("1.0.5", "Runs"));
-       return std::static_pointer_cast<void>(std::make_shared<RunningGame>(game));
-     },
-     "The game is running.\nNothing was changed. Quit the game, then run the update again.\n"},
+    {"GameRunning", Running(RunningGame::Way::kScript), kRunning},
+    {"GameRunningFromItsFolder", Running(RunningGame::Way::kScriptFromItsFolder), kRunning},
+    {"GameRunningThroughALink", Running(RunningGame::Way::kScriptThroughALink), kRunning},
+    {"GameProgramRunning", Running(RunningGame::Way::kProgram), kRunning},
 };
 
 INSTANTIATE_TEST_SUITE_P(Installer, InstallRefusalTest, ::testing::ValuesIn(kRefusals),

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/Updater.h"
 
@@ -19,25 +20,46 @@ namespace support {
 
 // The game's program running, as the process list sees it, until it quits:
 // its shell waits on a pipe of ours, so that it starts no other process that
-// would be a copy of the game for a moment.
+// would be a copy of the game for a moment. It is started one of the ways a
+// user may start it: its script given to the shell by its path, from its own
+// folder by a relative name after an option, or through a link elsewhere;
+// or the bundle's program is a real one (a copy of cat, waiting on the pipe).
 class RunningGame {
  public:
-  explicit RunningGame(const fs::path& game) {
-    std::string program = (game / "Contents/MacOS/Velmara").string();
-    std::string shell = "/bin/sh";
-    char* argv[] = {shell.data(), program.data(), nullptr};
+  enum class Way { kScript, kScriptFromItsFolder, kScriptThroughALink, kProgram };
+
+  explicit RunningGame(const fs::path& game, Way way = Way::kScript) {
+    fs::path program = game / "Contents/MacOS/Velmara";
+    std::vector<std::string> words = {"/bin/sh", program.string()};
+    fs::path folder = fs::current_path();
+    if (way == Way::kScriptFromItsFolder) {
+      words = {"/bin/sh", "-e", "Velmara"};
+      folder = program.parent_path();
+    } else if (way == Way::kScriptThroughALink) {
+      fs::path link = game.parent_path().parent_path() / "velmara";
+      fs::remove(link);
+      fs::create_symlink(program, link);
+      words = {"/bin/sh", link.string()};
+    } else if (way == Way::kProgram) {
+      fs::copy_file("/bin/cat", program, fs::copy_options::overwrite_existing);
+      words = {program.string()};
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return;
     mInput = ends[1];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawn(&mPid, shell.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[0]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline &&
-           support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find("MacOS") ==
+           support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find(words.back()) ==
                std::string::npos) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
