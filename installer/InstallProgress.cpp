@@ -8,7 +8,7 @@ void SetStaticText(ControlRef control, const std::string& text) {
   CFStringRef string =
       CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
   if (string == NULL) return;
-  SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof(string),
+  SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, sizeof(CFStringRef),
                  &string);
   CFRelease(string);
 }

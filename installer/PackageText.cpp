@@ -5,7 +5,7 @@
 
 namespace {
 
-const size_t kMaxTextBytes = 256 * 1024;
+const size_t kMaxTextBytes = size_t{256} * 1024;
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0.
 size_t SequenceLength(const std::string& text, size_t at) {

@@ -36,12 +36,13 @@ class FrameworkTest : public ::testing::Test {
 };
 
 // Sends a freshly made event to a target and answers the status that came back.
-inline OSStatus Send(EventTargetRef target, UInt32 eventClass, UInt32 kind,
-                     std::vector<std::pair<EventParamName, std::pair<EventParamType, std::string>>>
-                         parameters = {}) {
+inline OSStatus Send(
+    EventTargetRef target, UInt32 eventClass, UInt32 kind,
+    const std::vector<std::pair<EventParamName, std::pair<EventParamType, std::string>>>&
+        parameters = {}) {
   EventRef event = nullptr;
   if (CreateEvent(nullptr, eventClass, kind, 0, 0, &event) != noErr) return -1;
-  for (auto& [name, typed] : parameters)
+  for (const auto& [name, typed] : parameters)
     SetEventParameter(event, name, typed.first, static_cast<UInt32>(typed.second.size()),
                       typed.second.data());
   OSStatus status = SendEventToEventTarget(event, target);

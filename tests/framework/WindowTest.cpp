@@ -217,7 +217,7 @@ TEST_F(WindowTest, TextSettersRefuseWhatIsNoString) {
   EXPECT_EQ(SetControlTitleWithCFString(button, notAString), paramErr);
   EXPECT_EQ(SetMenuItemTextWithCFString(menu, 1, notAString), paramErr);
   EXPECT_EQ(SetControlData(text, kControlEntireControl, kControlStaticTextCFStringTag,
-                           sizeof notAString, &notAString),
+                           sizeof(CFStringRef), &notAString),
             paramErr);
   CFRelease(url);
 

@@ -32,8 +32,8 @@ inline std::string FindProgram(const std::string& name) {
   while (at <= folders.size()) {
     size_t colon = folders.find(':', at);
     std::string folder = folders.substr(at, colon == std::string::npos ? colon : colon - at);
-    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0)
-      return folder + "/" + name;
+    fs::path candidate = fs::path(folder) / name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
     if (colon == std::string::npos) break;
     at = colon + 1;
   }
@@ -157,7 +157,7 @@ inline std::map<std::string, std::string> DesktopEnvironment(const std::string& 
 // another program with its arguments, when `program` names one.
 inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& scratch,
                                 const std::string& steps,
-                                std::map<std::string, std::string> settings = {},
+                                const std::map<std::string, std::string>& settings = {},
                                 std::vector<std::string> program = {}) {
   fs::path out = scratch / "shown", errors = scratch / "stderr";
   WriteFile(scratch / "steps", steps);
@@ -233,7 +233,7 @@ class DesktopTest : public ::testing::Test {
   DesktopResult Run(const std::string& steps, std::map<std::string, std::string> settings = {}) {
     settings.emplace("TOOLBOX_APPLICATIONS", (mScratch / "Applications").string());
     settings.emplace("TOOLBOX_OPEN", (mScratch / "opener").string());
-    return RunDesktop(mDisplay.Name(), mScratch, steps, std::move(settings));
+    return RunDesktop(mDisplay.Name(), mScratch, steps, settings);
   }
 
   // What the opener, started detached, was asked to open.

@@ -13,7 +13,7 @@ namespace {
 
 TEST(CheckedFile, WhatIsReadAndWhatIsRefused) {
   ScratchFolder scratch;
-  const std::string dir = scratch.path();
+  const std::string& dir = scratch.path();
   WriteFile(dir + "/plain", "0123456789");
   WriteFile(dir + "/empty", "");
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);

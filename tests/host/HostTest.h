@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CFRuntime.h"
 
@@ -37,7 +38,8 @@ class ScratchFolder {
 
 inline void WriteFile(const std::string& path, std::string_view bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Sets (or with nullopt unsets) an environment variable for one scope.
@@ -70,7 +72,7 @@ struct ScopedLanguage {
   explicit ScopedLanguage(std::optional<std::string> lang)
       : all("LC_ALL", std::nullopt),
         messages("LC_MESSAGES", std::nullopt),
-        langVar("LANG", lang),
+        langVar("LANG", std::move(lang)),
         list("LANGUAGE", std::nullopt) {}
   ScopedEnv all, messages, langVar, list;
 };

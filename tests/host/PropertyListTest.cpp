@@ -116,7 +116,7 @@ TEST(PropertyList, BinaryGraphsAreWalkedBeforeParsing) {
 TEST(PropertyList, BinaryStringsWithNULAreRefused) {
   // libplist aborts when asked for a string holding a NUL, so such lists
   // never reach it. A one-element array holding one string object:
-  auto withString = [](std::string object) {
+  auto withString = [](const std::string& object) {
     std::string bytes = "bplist00";
     bytes += "\xA1\x01";  // array of one reference, to object 1
     std::string offsets = {'\x08', static_cast<char>(10)};

@@ -52,8 +52,8 @@ TEST(Faults, CountSkipAndListener) {
   std::vector<std::pair<std::string, OSStatus>> fired;
   FaultSetListener([&](const char* name, OSStatus status) { fired.emplace_back(name, status); });
   FaultInject("CreateNibReference", -43, 2, 1);
-  std::vector<OSStatus> seen;
-  for (int i = 0; i < 4; ++i) seen.push_back(FaultCheck("CreateNibReference"));
+  std::vector<OSStatus> seen(4);
+  for (OSStatus& status : seen) status = FaultCheck("CreateNibReference");
   EXPECT_EQ(seen, (std::vector<OSStatus>{0, -43, -43, 0}));
   EXPECT_EQ(fired.size(), 2u);
   FaultInject("Gestalt", -5551);

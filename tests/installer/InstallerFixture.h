@@ -35,6 +35,8 @@ namespace installer {
 // users get has none.
 inline const std::string kProgram = INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer";
 inline const std::string kShippedProgram = INSTALLER_BUNDLE "/Contents/MacOS/Installer";
+// The build's tool that makes (and signs) packages.
+inline const std::string kMakePackage = UPDATE_BUILD_DIR "/tools/MakePackage";
 // The build's demo publisher key, and the built installer's trust in it.
 inline const std::string kPublisherKey = UPDATE_BUILD_DIR "/demo/publisher.key";
 inline const std::string kPublisherPublicKey = UPDATE_BUILD_DIR "/demo/publisher.pub";

@@ -17,8 +17,7 @@ class NamesTest : public InstallerTest {
     fs::remove_all(root);
     WriteTree(root, plan.files, GameInfoPlist(plan.version, plan.creator));
     support::WriteFile(mPackage / "Contents/Info.plist", PackageInfo(plan));
-    return RunProgram({UPDATE_BUILD_DIR "/tools/MakePackage", "--sign", kPublisherKey,
-                       root.string(), mPackage.string()},
+    return RunProgram({kMakePackage, "--sign", kPublisherKey, root.string(), mPackage.string()},
                       Environment({{"LC_ALL", "C"}}), mScratch.Path());
   }
 };

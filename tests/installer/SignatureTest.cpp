@@ -69,9 +69,9 @@ TEST_F(SignatureTest, MakePackageSignsWhatMinisignAndSha256sumVerify) {
   WriteTree(root, PackagePlan().files, GameInfoPlist("1.0.6", kCreator));
   support::WriteFile(mPackage / "Contents/Info.plist", PackageInfo(PackagePlan()));
   AddPackageText("Welcome.txt", "Welcome.\n");
-  Result made = RunProgram({UPDATE_BUILD_DIR "/tools/MakePackage", "--sign", kPublisherKey,
-                            root.string(), mPackage.string()},
-                           Environment(), mScratch.Path());
+  Result made =
+      RunProgram({kMakePackage, "--sign", kPublisherKey, root.string(), mPackage.string()},
+                 Environment(), mScratch.Path());
   ASSERT_EQ(made.exitStatus, 0) << made.Text();
 
   std::vector<std::string> listed;
@@ -104,6 +104,7 @@ TEST_F(SignatureTest, AKeyAndSignaturesMadeByMinisignAreAccepted) {
   std::string comment = support::Lines(support::ReadFile(mScratch / "publisher.pub"))[0];
   std::string id = KeyIdOf(mScratch / "publisher.pub");
   EXPECT_EQ(comment, "untrusted comment: minisign public key " + id);
+  const std::string signedBy = "Signed by minisign public key " + id + " (key " + id + ").";
   mSignBeforeRun = false;
   struct Signer {
     const char* name;
@@ -134,9 +135,7 @@ TEST_F(SignatureTest, AKeyAndSignaturesMadeByMinisignAreAccepted) {
     signer.sign();
     Result run = InstallWith(installer);
     EXPECT_EQ(run.exitStatus, 0) << run.Text();
-    EXPECT_NE(run.out.find("Signed by minisign public key " + id + " (key " + id + ")."),
-              std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find(signedBy), std::string::npos) << run.out;
     // The build tree's installer does not know that key.
     fs::remove_all(Game());
     MakeGame();

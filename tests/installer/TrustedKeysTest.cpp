@@ -21,7 +21,7 @@ class TrustedKeysTest : public InstallerTest {
 
 TEST_F(TrustedKeysTest, CountOnlyWhereNobodyElseCouldHavePutThem) {
   const std::string id = KeyIdOf(kPublisherPublicKey);
-  const std::string notAmong = "it is signed with the key " + id + ", which is not among them.";
+  std::string notAmong = "it is signed with the key " + id + ", which is not among them.";
   struct Case {
     const char* name;
     // Changes the copy (its bundle given); the detail of the refusal, or

@@ -69,7 +69,7 @@ class DocumentApplicationTest : public PlatformTest {
     for (int i = 0; i < 200; ++i) {
       std::string content = ReadFile(path);
       if (!content.empty()) return content;
-      struct timespec pause = {0, 50 * 1000 * 1000};
+      struct timespec pause = {0, 50L * 1000 * 1000};
       nanosleep(&pause, nullptr);
     }
     return {};

@@ -23,7 +23,7 @@ std::string WaitForFile(const std::string& path) {
   for (int i = 0; i < 200; ++i) {
     std::string content = ReadFile(path);
     if (!content.empty() && content.back() == '\n') return content;
-    struct timespec pause = {0, 50 * 1000 * 1000};
+    struct timespec pause = {0, 50L * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
   return {};
@@ -70,7 +70,7 @@ TEST_F(OpenDocumentTest, OpenerGetsThePathAsOneArgumentAndRunsDetached) {
   // Once it has ended it is reaped: no zombie is left behind.
   std::string stat = "/proc/" + lines[3] + "/stat";
   for (int i = 0; i < 200 && !ReadFile(stat).empty(); ++i) {
-    struct timespec pause = {0, 50 * 1000 * 1000};
+    struct timespec pause = {0, 50L * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
   EXPECT_EQ(ReadFile(stat), "") << "the opener was never reaped";

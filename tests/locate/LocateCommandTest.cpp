@@ -165,8 +165,11 @@ fs::path BundleWithStrings(const support::ScratchDir& scratch,
   fs::path bundle = support::CopyBundle(scratch);
   fs::path table = bundle / "Contents/Resources/English.lproj/Localizable.strings";
   std::string text = support::ReadFile(table);
-  for (auto& [key, line] : lines)
-    text = std::regex_replace(text, std::regex("\\n\"" + key + "\" = [^\\n]*"), "\n" + line);
+  for (auto& [key, line] : lines) {
+    const std::regex entry("\\n\"" + key + "\" = [^\\n]*");
+    const std::string replacement = "\n" + line;
+    text = std::regex_replace(text, entry, replacement);
+  }
   support::WriteFile(table, text);
   return bundle;
 }

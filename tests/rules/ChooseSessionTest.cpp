@@ -42,7 +42,7 @@ class ChooseSessionTest : public ::testing::Test {
     return mBrowser.items.empty() ? "none" : mBrowser.items[session.Cursor()].name;
   }
 
-  static bool Keys(ChooseSession& session, std::vector<const char*> names,
+  static bool Keys(ChooseSession& session, const std::vector<const char*>& names,
                    Clock::time_point at = Clock::now()) {
     bool all = true;
     for (const char* name : names) {
@@ -207,7 +207,7 @@ TEST_F(ChooseSessionTest, TypedPathIsEditedAtItsCaret) {
 TEST_F(ChooseSessionTest, TypedPathToWhatIsNotShownIsRefused) {
   ChooseSession session(mBrowser);
   EXPECT_TRUE(Keys(session, {"Down"}));
-  for (std::string path : {(mApps / "Read Me.txt").string(), (mApps / "Nowhere").string()}) {
+  for (const std::string& path : {(mApps / "Read Me.txt").string(), (mApps / "Nowhere").string()}) {
     Type(session, path);
     EXPECT_FALSE(Keys(session, {"Return"})) << path;
     // The dialog stays where it was, the path open to be mended.

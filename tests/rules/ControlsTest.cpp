@@ -16,7 +16,7 @@ CFStringRef MakeLines() {
 
 void SetText(ControlRef control, CFStringRef text) {
   ASSERT_EQ(SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag,
-                           sizeof text, &text),
+                           sizeof(CFStringRef), &text),
             noErr);
 }
 

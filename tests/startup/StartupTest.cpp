@@ -16,8 +16,8 @@ const char* const kEnglishWindow[] = {
     "window \"Velmara Update\" shown",
     "  image 'banr' 440x180 scale-to-fit no",
     "  text 'wlcm' \"Welcome to the Velmara Update 1.0.6.\"",
-    "  text 'info' \"This updater applies the patch Velm 1.0.6 to Velmara. Press Locate and choose "
-    "your copy of the game; the installer then does the rest.\"",
+    ("  text 'info' \"This updater applies the patch Velm 1.0.6 to Velmara. Press Locate and "
+     "choose your copy of the game; the installer then does the rest.\""),
     "  button 'quit' \"Quit\"",
     "  button 'ok  ' \"Locate Velmara\" default",
 };

@@ -84,7 +84,7 @@ class BackgroundProcess {
           now.compare(now.size() - tail.size(), tail.size(), tail) == 0 &&
           now.find(first) != std::string::npos)
         return;
-      struct timespec pause = {0, 5 * 1000 * 1000};
+      struct timespec pause = {0, 5L * 1000 * 1000};
       nanosleep(&pause, nullptr);
     }
     Stop();

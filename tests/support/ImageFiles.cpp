@@ -154,6 +154,8 @@ Bytes EncodePng(const TwoTone& picture, const PngForm& form) {
   }
   std::vector<Bytes> rows;
   std::vector<png_bytep> rowPointers;
+  rows.reserve(static_cast<size_t>(picture.height));
+  rowPointers.reserve(static_cast<size_t>(picture.height));
   for (int y = 0; y < picture.height; ++y) rows.push_back(PngRow(picture, y, form));
   for (Bytes& row : rows) rowPointers.push_back(row.data());
   png_set_rows(png, info, rowPointers.data());

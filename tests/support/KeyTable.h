@@ -10,6 +10,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/headless/Script.h"
@@ -303,9 +304,12 @@ inline std::vector<std::string> LookMismatches(const std::vector<Look>& looks,
     }
     if (seen < looks.size()) {
       std::string why = LookMismatch(looks[seen], line, since, root);
-      if (!why.empty())
-        found.push_back("look " + std::to_string(seen + 1) + ": " + Describe(looks[seen]) + ": " +
-                        why + " (" + line + ")");
+      if (!why.empty()) {
+        std::string message = "look " + std::to_string(seen + 1) + ": " + Describe(looks[seen]);
+        message += ": " + why;
+        message += " (" + line + ")";
+        found.push_back(std::move(message));
+      }
     }
     ++seen;
     since.clear();

@@ -55,11 +55,15 @@ bool Process::Start(const Command& command, std::string* why) {
   std::vector<std::string> words{command.program.string()};
   words.insert(words.end(), command.arguments.begin(), command.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   std::vector<std::string> entries;
-  for (auto& [name, value] : command.environment) entries.push_back(name + "=" + value);
+  entries.reserve(command.environment.size());
+  for (auto& [name, value] : command.environment)
+    entries.emplace_back(name).append("=").append(value);
   std::vector<char*> envp;
+  envp.reserve(entries.size() + 1);
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
 

@@ -141,7 +141,7 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // Runs the updater of `bundle` headless on the script, with the environment's
 // TOOLBOX_ and locale settings replaced by `settings` (an empty value unsets one).
 inline Run RunUpdater(const fs::path& bundle, const std::string& script,
-                      std::map<std::string, std::string> settings = {}) {
+                      const std::map<std::string, std::string>& settings = {}) {
   ScratchDir scratch;
   fs::path scriptPath = scratch / "script", transcriptPath = scratch / "transcript",
            errorPath = scratch / "stderr";
@@ -158,8 +158,9 @@ inline Run RunUpdater(const fs::path& bundle, const std::string& script,
   return run;
 }
 
-inline Run RunUpdater(const std::string& script, std::map<std::string, std::string> settings = {}) {
-  return RunUpdater(UPDATE_BUNDLE, script, std::move(settings));
+inline Run RunUpdater(const std::string& script,
+                      const std::map<std::string, std::string>& settings = {}) {
+  return RunUpdater(UPDATE_BUNDLE, script, settings);
 }
 
 }  // namespace support

@@ -147,8 +147,9 @@ inline void Click(const TmuxSession& session, int row, int col) {
 // row M" for the press and "... m" for the release, 1-based.
 inline void SgrClick(const TmuxSession& session, int row, int col) {
   std::string report = ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1);
+  const std::string sequence = "\033[<0" + report + "M\033[<0" + report + "m";
   std::string hex;
-  for (char c : "\033[<0" + report + "M\033[<0" + report + "m") {
+  for (char c : sequence) {
     char byte[4];
     std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned char>(c));
     hex += byte;

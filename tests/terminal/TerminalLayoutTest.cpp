@@ -41,6 +41,7 @@ Shown ReadWindow(const std::string& escaped) {
   std::vector<std::vector<ScreenCell>> screen;
   std::istringstream lines(escaped);
   for (std::string line; std::getline(lines, line);) runs.push_back(StyledRuns(line));
+  screen.reserve(runs.size());
   for (const auto& line : runs) screen.push_back(CellsOf(line));
   for (size_t row = 1; row < screen.size() && shown.top < 0; ++row) {
     for (size_t col = 0; col < screen[row].size(); ++col) {
@@ -135,7 +136,7 @@ TEST_P(TerminalSizes, MainWindowAndChooseDialogFitTheScreen) {
       // Smaller, keeping its shape: 55 cells by 9 rows.
       EXPECT_GE(shown.pictureRows, 3) << screen;
       EXPECT_LT(shown.pictureRows, 9) << screen;
-      EXPECT_NEAR(shown.pictureWidth, shown.pictureRows * 55 / 9, 2) << screen;
+      EXPECT_NEAR(shown.pictureWidth, shown.pictureRows * 55.0 / 9, 2) << screen;
       break;
     case Splash::kGone:
       EXPECT_EQ(shown.pictureRows, 0) << screen;
@@ -243,7 +244,8 @@ TEST_F(TerminalFrontEnd, ResizingRedrawsAtOnceCentredInTheNewSize) {
            screen.find("[[ Locate Velmara ]]") != std::string::npos;
   };
   EXPECT_TRUE(centred(mSession.Screen(), 100, 40)) << mSession.Screen();
-  for (auto [width, height] : {std::pair{70, 24}, {52, 17}, {120, 30}}) {
+  for (std::pair<int, int> size : {std::pair{70, 24}, {52, 17}, {120, 30}}) {
+    const int width = size.first, height = size.second;
     mSession.Tmux("resize-window -t main -x " + std::to_string(width) + " -y " +
                   std::to_string(height));
     EXPECT_TRUE(mSession.WaitForScreen([&](const std::string& screen) {

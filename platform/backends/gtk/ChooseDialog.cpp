@@ -233,7 +233,7 @@ void ChooseDialog::ShowCursor() {
   GtkTreePath* last = nullptr;
   if (gtk_tree_view_get_visible_range(GTK_TREE_VIEW(mList), &first, &last)) {
     gint top = gtk_tree_path_get_indices(first)[0], bottom = gtk_tree_path_get_indices(last)[0];
-    mSession.SetPageRows(static_cast<size_t>(bottom - top + 1));
+    mSession.SetPageRows(static_cast<size_t>(bottom) - static_cast<size_t>(top) + 1);
     gtk_tree_path_free(first);
     gtk_tree_path_free(last);
   }

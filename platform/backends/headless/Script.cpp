@@ -165,6 +165,17 @@ bool ParseStep(const std::string& line, const std::string& verb, ScriptStep& ste
   return false;
 }
 
+// Why the script's line is not a step: the steps there are, the front end's
+// own among them.
+std::string Unreadable(int number, const std::string& line,
+                       const std::vector<std::string>& ownVerbs) {
+  std::string why = "script line " + std::to_string(number) + ": cannot read \"" + line +
+                    "\"; a step is press, command, close, menus, alert, choose, cancel, key, "
+                    "type, look, fail, opener";
+  for (const std::string& each : ownVerbs) why += ", " + each;
+  return why + " or busy (see the README)";
+}
+
 }  // namespace
 
 std::string FourCharText(UInt32 code) {
@@ -217,12 +228,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
     step.text = line;
     bool good = ParseStep(line, verb, step, ownVerbs);
     if (!good) {
-      std::string own;
-      for (const std::string& each : ownVerbs) own += ", " + each;
-      *why = "script line " + std::to_string(number) + ": cannot read \"" + line +
-             "\"; a step is press, command, close, menus, alert, choose, cancel, key, type, "
-             "look, fail, opener" +
-             own + " or busy (see the README)";
+      *why = Unreadable(number, line, ownVerbs);
       return false;
     }
     steps->push_back(step);

@@ -34,7 +34,7 @@ std::vector<std::wstring> HintLines(const std::wstring& hint, int width, size_t 
     size_t end = hint.find(gap, start);
     std::wstring key = hint.substr(start, end == std::wstring::npos ? end : end - start);
     start = end == std::wstring::npos ? hint.size() : end + gap.size();
-    if (!lines.empty() && TextWidth(lines.back() + gap + key) <= width) {
+    if (!lines.empty() && TextWidth(lines.back()) + TextWidth(gap) + TextWidth(key) <= width) {
       lines.back() += gap + key;
     } else if (lines.size() < rows && TextWidth(key) <= width) {
       lines.push_back(key);
@@ -71,7 +71,7 @@ std::wstring FolderText(const std::string& folder, int width) {
 void DrawPathField(Canvas& canvas, int row, int col, int width, const ChooseSession& session,
                    bool focused) {
   if (width < 3) return;
-  std::string text = session.PathText();
+  const std::string& text = session.PathText();
   size_t caret = session.PathCaret();
   std::wstring after = DecodeUtf8(text.substr(caret));
   // What stands before the caret keeps room for the caret and one more.

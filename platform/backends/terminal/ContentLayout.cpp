@@ -47,6 +47,7 @@ struct Columns {
 
 bool SplitColumns(const std::vector<LayoutItem>& items, Columns* columns) {
   std::vector<const LayoutItem*> order;
+  order.reserve(items.size());
   for (const LayoutItem& item : items) order.push_back(&item);
   std::stable_sort(order.begin(), order.end(), [](const LayoutItem* a, const LayoutItem* b) {
     return a->natural.left < b->natural.left;
@@ -111,6 +112,7 @@ ContentLayout LayOutCompactly(WindowRef window, int naturalWidth, int naturalRow
   Columns columns;
   if (!SplitColumns(items, &columns)) {
     std::vector<const LayoutItem*> all;
+    all.reserve(items.size());
     for (const LayoutItem& item : items) all.push_back(&item);
     layout.rows =
         LayOutColumn(all, {0, naturalWidth}, naturalRows, {0, width}, rows, -1, layout).rows;

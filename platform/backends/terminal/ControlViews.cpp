@@ -2,6 +2,7 @@
 #include "backends/terminal/ControlViews.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "backends/terminal/Screen.h"
@@ -75,7 +76,7 @@ void DrawProgressBar(Canvas& canvas, const CellRect& cells, ControlRef view) {
     label = L" " + std::to_wstring(static_cast<int>(done * 100)) + L"%";
   }
   int barWidth = std::max(1, cells.width - 5);
-  int filled = view->indeterminate ? 0 : static_cast<int>(done * barWidth + 0.5);
+  int filled = view->indeterminate ? 0 : static_cast<int>(std::lround(done * barWidth));
   Style style{Dimmed(view), 0};
   for (int i = 0; i < barWidth; ++i) {
     wchar_t c = view->indeterminate ? L'\u2592' : i < filled ? L'\u2588' : L'\u2591';

@@ -78,9 +78,9 @@ uint32_t Average(const UInt8* pixels, size_t width, size_t x0, size_t x1, size_t
     const UInt8* row = pixels + y * width * 4;
     for (size_t x = x0 + (x1 - x0 - 1) % stepX / 2; x < x1; x += stepX) {
       const UInt8* p = row + x * 4;
-      red += p[0] * p[3];
-      green += p[1] * p[3];
-      blue += p[2] * p[3];
+      red += uint64_t{p[0]} * p[3];
+      green += uint64_t{p[1]} * p[3];
+      blue += uint64_t{p[2]} * p[3];
       ++count;
     }
   }
@@ -95,7 +95,8 @@ uint32_t Average(const UInt8* pixels, size_t width, size_t x0, size_t x1, size_t
 wchar_t Shade(float lightness) {
   static const std::wstring kBlocks = L" \u2591\u2592\u2593\u2588", kAscii = L" .:-=+*#%@";
   const std::wstring& ramp = ScreenUtf8() ? kBlocks : kAscii;
-  size_t step = static_cast<size_t>(std::clamp(lightness, 0.0f, 1.0f) * ramp.size());
+  size_t step =
+      static_cast<size_t>(std::clamp(lightness, 0.0f, 1.0f) * static_cast<float>(ramp.size()));
   return ramp[std::min(step, ramp.size() - 1)];
 }
 

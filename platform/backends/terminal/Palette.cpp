@@ -124,10 +124,10 @@ struct Palette {
     for (int r = std::max(0, level[0] - 1); r <= std::min(5, level[0] + 1); ++r)
       for (int g = std::max(0, level[1] - 1); g <= std::min(5, level[1] + 1); ++g)
         for (int b = std::max(0, level[2] - 1); b <= std::min(5, level[2] + 1); ++b)
-          visit(static_cast<size_t>(indexOf[static_cast<size_t>(16 + 36 * r + 6 * g + b)]));
+          visit(static_cast<size_t>(indexOf[16 + 36 * r + 6 * g + b]));
     int grey = std::clamp(((channel[0] + channel[1] + channel[2]) / 3 - 3) / 10, 0, 23);
     for (int i = std::max(0, grey - 2); i <= std::min(23, grey + 2); ++i)
-      visit(static_cast<size_t>(indexOf[static_cast<size_t>(232 + i)]));
+      visit(static_cast<size_t>(indexOf[232 + i]));
   }
 };
 

@@ -122,7 +122,7 @@ void AppendColours(std::string& out, Terminal& terminal, int* foregroundNow, int
 }
 
 void AppendGlyph(std::string& out, wchar_t c) {
-  auto code = static_cast<uint32_t>(c);
+  auto code = static_cast<char32_t>(c);
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
