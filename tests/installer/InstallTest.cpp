@@ -4,6 +4,7 @@
 
 #include "Install.h"
 #include "InstallerFixture.h"
+#include "support/SkippedCases.h"
 
 namespace installer {
 namespace {
@@ -177,6 +178,15 @@ TEST_F(InstallerTest, ASmallGameIsExchangedWholeAndALargeOneChangedInPlace) {
   }
 }
 
+// The sanitizers' own checks take descriptors (UndefinedBehaviorSanitizer
+// reads a class's table through a pipe to see that it is there): in a
+// process that has none left they report faults that are not there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A file-size limit, a disk that fails, too few descriptors: each stops the
 // install before the exchange, is told as what it is, and leaves the game
 // and its folder as they were.
@@ -219,6 +229,10 @@ TEST_F(InstallerTest, LimitsAndFailingDisksAreToldAsWhatTheyAre) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.what);
+    if (kSanitized && each.shell.rfind("ulimit -n", 0) == 0) {
+      support::SkipCase(each.what, "the sanitizers' checks need descriptors of their own");
+      continue;
+    }
     Result run =
         RunProgram({"/bin/sh", "-c", each.shell + (each.shell.empty() ? "" : "; ") + "exec \"$@\"",
                     "sh", kProgram, "-pkg", mPackage.string()},
