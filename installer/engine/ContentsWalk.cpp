@@ -28,7 +28,7 @@ class Walker {
     std::vector<std::string> names;
     if (!Names(folder, &names)) return End(WalkEnd::kUnreadable, relative, ": " + ErrorText(errno));
     for (const std::string& name : names) {
-      std::string path = relative.empty() ? name : relative + "/" + name;
+      std::string path = ChildPath(relative, name);
       if (++mEntries > kManifestMaxFiles || depth > kMaxDepth) {
         *mDetail = "Contents holds too many files";
         return WalkEnd::kUnsafe;

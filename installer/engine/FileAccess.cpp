@@ -124,6 +124,7 @@ int OpenBeneath(int root, const std::string& path, int flags) {
 
 int FlushBeneath(int root, const std::vector<std::string>& paths, std::string* failed) {
   std::vector<FlushPlace> places;
+  places.reserve(paths.size());
   for (const std::string& path : paths) places.push_back({root, path});
   return Flush(places, failed);
 }

@@ -13,6 +13,11 @@
 
 namespace {
 
+// Why a hand-off file's line is not the one the package expects.
+std::string NotWanted(const std::string& line, const std::string& wanted) {
+  return "it says \"" + line + "\" where \"" + wanted + "\" belongs";
+}
+
 // A hand-off line is a path: far below this.
 constexpr size_t kHandOffMaxBytes = 4096;
 
@@ -94,8 +99,8 @@ bool ReadHandOff(const HandOffDeclaration& handOff, Destination* destination,
     std::string line;
     ok = ReadLine(folder, handOff, file, &line, result);
     if (ok && line != wanted) {
-      ok = Refuse(result, InstallStatus::kHandOffUntrusted, handOff.folder + "/" + file,
-                  "it says \"" + line + "\" where \"" + wanted + "\" belongs");
+      ok = Refuse(result, InstallStatus::kHandOffUntrusted, ChildPath(handOff.folder, file),
+                  NotWanted(line, wanted));
     }
   }
   close(folder);

@@ -48,6 +48,8 @@ bool ParseManifest(std::string_view text, Manifest* manifest, std::string* why) 
 
 std::string FormatManifest(const Manifest& manifest) {
   std::string text;
-  for (const auto& [path, digest] : manifest) text += digest + "  " + path + "\n";
+  for (const auto& [path, digest] : manifest) {
+    text.append(digest).append("  ").append(path).push_back('\n');
+  }
   return text;
 }

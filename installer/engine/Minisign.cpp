@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -87,7 +88,7 @@ std::array<uint8_t, crypto_generichash_BYTES_MAX> Prehash(std::string_view messa
 
 std::string PublicKeyText(const MinisignKeyId& id, const uint8_t* key, const std::string& comment) {
   uint8_t bytes[kPublicKeyBytes];
-  memcpy(bytes, "Ed", 2);
+  std::copy_n("Ed", 2, bytes);
   memcpy(bytes + 2, id.data(), 8);
   memcpy(bytes + 10, key, 32);
   return std::string(kUntrusted) + comment + "\n" + Encode(bytes, sizeof bytes) + "\n";
@@ -226,7 +227,7 @@ std::string SignMessage(const MinisignSecretKey& key, std::string_view message,
   }
   auto digest = Prehash(message);
   uint8_t bytes[kSignatureBytes];
-  memcpy(bytes, "ED", 2);
+  std::copy_n("ED", 2, bytes);
   memcpy(bytes + 2, key.id.data(), 8);
   crypto_sign_detached(bytes + 10, nullptr, digest.data(), digest.size(), key.key.data());
   std::string signed_(reinterpret_cast<const char*>(bytes + 10), 64);
@@ -248,8 +249,8 @@ bool MakeKeyPair(const std::string& comment, std::string* secretText, std::strin
   uint8_t* id = bytes + 2 + 2 + 2 + 32 + 8 + 8;
   uint8_t* secret = id + 8;
   uint8_t publicKey[32];
-  memcpy(bytes, "Ed", 2);
-  memcpy(bytes + 4, "B2", 2);
+  std::copy_n("Ed", 2, bytes);
+  std::copy_n("B2", 2, bytes + 4);
   randombytes_buf(id, 8);
   crypto_sign_keypair(publicKey, secret);
   Checksum(id, secret, secret + 64);

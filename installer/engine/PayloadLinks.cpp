@@ -29,7 +29,7 @@ int ResolveByText(int staging, const std::string& path, const std::string& targe
       place = std::string(ParentOf(place));
       continue;
     }
-    place = place.empty() ? std::string(part) : place + "/" + std::string(part);
+    place = ChildPath(place, part);
     struct stat status;
     if (fstatat(staging, place.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (S_ISLNK(status.st_mode)) return EXDEV;

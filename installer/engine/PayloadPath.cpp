@@ -151,3 +151,11 @@ bool PercentDecode(std::string_view text, std::string* bytes) {
   }
   return true;
 }
+
+std::string ChildPath(std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  if (!folder.empty()) path.append(folder).push_back('/');
+  path.append(name);
+  return path;
+}

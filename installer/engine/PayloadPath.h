@@ -25,6 +25,9 @@ std::vector<std::string_view> SplitText(std::string_view text, char separator);
 // The folder that holds a path ("" for a top-level one).
 std::string_view ParentOf(std::string_view path);
 
+// The path of `name` in the folder at `folder` ("" for the top).
+std::string ChildPath(std::string_view folder, std::string_view name);
+
 // Bytes outside '!'..'~', and '%' itself, written as %XX: a name with
 // spaces, line breaks or any other byte stays one field of one line.
 std::string PercentEncode(std::string_view bytes);

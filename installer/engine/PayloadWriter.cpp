@@ -16,6 +16,7 @@
 #include "Digest.h"
 #include "FileAccess.h"
 #include "Package.h"
+#include "PayloadPath.h"
 #include "Utf8Names.h"
 
 namespace {
@@ -35,7 +36,7 @@ class Writer {
     closedir(dir);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      if (!Item(path + "/" + name, relative.empty() ? name : relative + "/" + name)) return false;
+      if (!Item(ChildPath(path, name), ChildPath(relative, name))) return false;
     }
     return true;
   }

@@ -52,7 +52,7 @@ class Walk {
       }
       std::string name = item->d_name;
       if (name == "." || name == "..") continue;
-      ok = Item(from, to, relative.empty() ? name : relative + "/" + name, name, depth);
+      ok = Item(from, to, ChildPath(relative, name), name, depth);
     }
     closedir(dir);
     return ok;
@@ -304,7 +304,7 @@ int RemoveContents(int folder, const std::string& relative, int depth, std::stri
     }
     std::string name = item->d_name;
     if (name == "." || name == "..") continue;
-    std::string inside = relative.empty() ? name : relative + "/" + name;
+    std::string inside = ChildPath(relative, name);
     bool isFolder = item->d_type == DT_DIR;
     if (item->d_type == DT_UNKNOWN) {
       struct stat status;

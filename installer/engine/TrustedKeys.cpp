@@ -41,7 +41,8 @@ int OpenCheckedFolder(const std::string& folder, uid_t self, std::string* why) {
     }
     std::string problem;
     if (!OnlyOwnerMayWrite(status, self, !last, &problem)) {
-      *why = path + ": " + problem;
+      *why = path;
+      why->append(": ").append(problem);
       break;
     }
     if (last) return fd;
@@ -137,7 +138,8 @@ bool ReadTrustedKeys(const std::string& folder, std::vector<MinisignPublicKey>* 
     if (ReadKeyFile(fd, name, self, &key, &problem)) {
       keys->push_back(std::move(key));
     } else {
-      skipped->push_back(name + ": " + problem);
+      skipped->push_back(name);
+      skipped->back().append(": ").append(problem);
     }
   }
   close(fd);

@@ -19,6 +19,13 @@
 
 namespace {
 
+// The note that names what the old copy left, moved to `left`.
+std::string NotRemoved(const std::string& folderShown, const std::string& left,
+                       const std::string& stuck, int error) {
+  return folderShown + "/" + left + (stuck.empty() ? "" : "/" + PercentEncode(stuck)) +
+         " could not be removed: " + ErrorText(error);
+}
+
 int OpenWork(int folder, const Destination& destination) {
   std::string name = WorkFolderName(destination.name);
   return openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -54,11 +61,12 @@ std::string RemoveWorkFolder(int folder, const Destination& destination, bool ke
   if (stuck.empty() && inWork.size() > workName.size()) stuck = inWork.substr(workName.size() + 1);
   std::string folderShown = destination.folder == "/" ? "" : destination.folder;
   // Out of the way of the next install, under a name of its own.
+  const std::string leftName = "." + destination.name + ".left-";
   for (int n = 1; !keep && n < 1000; ++n) {
-    std::string left = "." + destination.name + ".left-" + std::to_string(n);
+    std::string left = leftName;
+    left.append(std::to_string(n));
     if (renameat2(folder, workName.c_str(), folder, left.c_str(), RENAME_NOREPLACE) == 0) {
-      return folderShown + "/" + left + (stuck.empty() ? "" : "/" + PercentEncode(stuck)) +
-             " could not be removed: " + ErrorText(error);
+      return NotRemoved(folderShown, left, stuck, error);
     }
     if (errno != EEXIST) break;
   }
