@@ -245,7 +245,12 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
   const std::string* name = host::StringGetUTF8(key);
   if (bundle == nullptr || name == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(bundle->mutex);
-  // A value InfoPlist.strings gives in the user's language comes first.
+  // InfoPlist.strings holds texts: a value of another kind (a Boolean, a
+  // number, a list) has nothing to put in the user's language, and is
+  // answered without a look for the table.
+  CFTypeRef stored = InfoValue(bundle, *name);
+  if (stored != nullptr && CFGetTypeID(stored) != CFStringGetTypeID()) return stored;
+  // A text InfoPlist.strings gives in the user's language comes first.
   try {
     auto made = bundle->localizedInfo.find(*name);
     if (made != bundle->localizedInfo.end()) return made->second;
@@ -253,7 +258,7 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
       auto entry = table->find(*name);
       if (entry != table->end()) {
         CFStringRef value = host::StringCreateWithUTF8(entry->second);
-        if (value == nullptr) return InfoValue(bundle, *name);
+        if (value == nullptr) return stored;
         // The main bundle lives for the process: so do its values.
         if (bundle->immortal)
           host::MakeImmortal(const_cast<__CFString*>(static_cast<const __CFString*>(value)));
@@ -263,7 +268,7 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
   } catch (const std::bad_alloc&) {
     // The value of Info.plist itself, below.
   }
-  return InfoValue(bundle, *name);
+  return stored;
 }
 
 CFStringRef CFBundleGetIdentifier(CFBundleRef ref) {
