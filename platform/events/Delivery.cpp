@@ -15,8 +15,11 @@
 struct DeliveryRoute {
   // One place the walk may call: an installed handler (serial 0), or a
   // target's standard handler (the target also named by its serial, since
-  // it may go during the walk).
+  // it may go during the walk). What it calls, with what, is copied in: while
+  // nothing has changed since the route was made, that is what to call.
   struct Step {
+    EventHandlerProcPtr proc;
+    void* userData;
     void* at;
     uint64_t targetSerial;
   };
@@ -62,10 +65,10 @@ bool Fill(DeliveryRoute& route, EventRef event, OpaqueEventTargetRef* target) {
     for (OpaqueEventTargetRef* at = target; at != nullptr; at = at->parent) {
       for (OpaqueEventHandlerRef* handler : at->handlers) {
         if (handler->Wants(eventClass, eventKind))
-          route.steps.push_back(DeliveryRoute::Step{handler, 0});
+          route.steps.push_back(DeliveryRoute::Step{handler->proc, handler->userData, handler, 0});
       }
       if (at->standardHandler != nullptr)
-        route.steps.push_back(DeliveryRoute::Step{at, at->serial});
+        route.steps.push_back(DeliveryRoute::Step{at->standardHandler, at->owner, at, at->serial});
       if (!Propagates(eventClass)) break;
     }
   } catch (const std::bad_alloc&) {
@@ -108,22 +111,34 @@ struct OpaqueEventHandlerCallRef {
   size_t next;
 };
 
+// A step's call once something has changed since its route was made: its
+// handler may have been removed, its target may have gone.
+static bool CallChecked(const Walk& walk, const DeliveryRoute::Step& step,
+                        OpaqueEventHandlerCallRef* callRef, OSStatus* status) {
+  if (step.targetSerial == 0) {
+    auto* handler = static_cast<OpaqueEventHandlerRef*>(step.at);
+    if (handler->removed || handler->target == nullptr) return false;
+    *status = handler->proc(callRef, walk.event, handler->userData);
+    return true;
+  }
+  OpaqueEventTargetRef* target = walk.targetsGone == gTargetsGone
+                                     ? static_cast<OpaqueEventTargetRef*>(step.at)
+                                     : LiveTargetForSerial(step.targetSerial);
+  if (target == nullptr) return false;
+  *status = target->standardHandler(callRef, walk.event, target->owner);
+  return true;
+}
+
 static OSStatus Continue(Walk& walk, size_t from) {
-  const std::vector<DeliveryRoute::Step>& steps = walk.route->steps;
-  for (size_t i = from; i < steps.size(); ++i) {
+  const DeliveryRoute& route = *walk.route;
+  for (size_t i = from; i < route.steps.size(); ++i) {
     OpaqueEventHandlerCallRef callRef{&walk, i + 1};
-    const DeliveryRoute::Step& step = steps[i];
+    const DeliveryRoute::Step& step = route.steps[i];
     OSStatus status;
-    if (step.targetSerial == 0) {
-      auto* handler = static_cast<OpaqueEventHandlerRef*>(step.at);
-      if (handler->removed || handler->target == nullptr) continue;
-      status = handler->proc(&callRef, walk.event, handler->userData);
-    } else {
-      OpaqueEventTargetRef* target = walk.targetsGone == gTargetsGone
-                                         ? static_cast<OpaqueEventTargetRef*>(step.at)
-                                         : LiveTargetForSerial(step.targetSerial);
-      if (target == nullptr) continue;
-      status = target->standardHandler(&callRef, walk.event, target->owner);
+    if (route.made == gRouteChanges) {
+      status = step.proc(&callRef, walk.event, step.userData);
+    } else if (!CallChecked(walk, step, &callRef, &status)) {
+      continue;
     }
     if (status != eventNotHandledErr) return status;
   }
