@@ -69,6 +69,14 @@ std::string InfoText(__CFBundle* bundle, const std::string& key) {
   return text == nullptr ? std::string() : *text;
 }
 
+// The development region, which every lookup of a localized resource asks.
+// Needs the bundle's mutex held.
+const std::string& DevelopmentRegion(__CFBundle* bundle) {
+  if (!bundle->developmentRegion)
+    bundle->developmentRegion = InfoText(bundle, "CFBundleDevelopmentRegion");
+  return *bundle->developmentRegion;
+}
+
 struct FoundResource {
   std::string path;
   mode_t type = 0;      // S_IFDIR, S_IFLNK, S_IFREG..., or 0 when not known
@@ -103,8 +111,7 @@ std::optional<FoundResource> FindResource(__CFBundle* bundle, const std::string&
     found.type = found.status.st_mode & S_IFMT;
     return found;
   };
-  for (const std::string& language :
-       host::LocalizationFolderNames(InfoText(bundle, "CFBundleDevelopmentRegion"))) {
+  for (const std::string& language : host::LocalizationFolderNames(DevelopmentRegion(bundle))) {
     if (std::optional<FoundResource> found = look(language + ".lproj")) return found;
   }
   return look("");
@@ -185,7 +192,7 @@ std::string host::BundleLanguageCode(CFBundleRef bundle) {
   if (bundle != nullptr) {
     std::lock_guard<std::mutex> lock(bundle->mutex);
     std::string resources = bundle->path + "/Contents/Resources/";
-    std::string development = InfoText(bundle, "CFBundleDevelopmentRegion");
+    const std::string& development = DevelopmentRegion(bundle);
     for (const std::string& language : host::LocalizationFolderNames(development)) {
       struct stat status;
       if (stat((resources + language + ".lproj").c_str(), &status) == 0 && S_ISDIR(status.st_mode))
