@@ -41,7 +41,8 @@ int OpenFolder(int at, const char* path) {
 struct FolderRead {
   bool whole = true;  // false when it could not be read to its end
   bool noted = true;  // false when the record could not take every entry
-  // The d_type of its "Contents" entry, or OfferedListing::kNoContents.
+  // The d_type of its "Contents" entry, or OfferedListing::kNoContents, or
+  // kNotRead when the listing cannot tell.
   unsigned char contents = OfferedListing::kNoContents;
 };
 
@@ -73,8 +74,16 @@ FolderRead CollectBundles(int fd, const std::string& folder, int depth,
   host::FolderReader reader(fd);
   while (const struct dirent64* entry = reader.Next()) {
     size_t noted = record != nullptr ? record->entries.size() : 0;
-    if (record != nullptr && !Note(*entry, record)) read.noted = false;
-    if (std::strcmp(entry->d_name, "Contents") == 0) read.contents = entry->d_type;
+    if (record != nullptr && !Note(*entry, record)) {
+      read.noted = false;
+      record = nullptr;
+    }
+    // On a file system that ignores case, "CONTENTS" answers for Contents:
+    // whether it is one is then left to a look.
+    if (strcasecmp(entry->d_name, "Contents") == 0) {
+      read.contents =
+          std::strcmp(entry->d_name, "Contents") == 0 ? entry->d_type : OfferedListing::kNotRead;
+    }
     bool bundle = EndsWithApp(entry->d_name);
     if ((bundle || depth > 1) && LeadsToFolder(fd, *entry))
       found.push_back({entry->d_name, bundle, noted});

@@ -157,10 +157,9 @@ class FolderListing {
       item->isFolder = S_ISDIR(followed.st_mode);
     item->type = item->creator = kUnknownType;
     item->isPackage = false;
-    if (item->isFolder && HoldsContentsFolder(entry)) {
-      host::BundleGetPackageInfoOfPackage(Path(name).c_str(), &item->type, &item->creator);
-    }
     if (item->isFolder) {
+      if (HoldsContentsFolder(entry))
+        host::BundleGetPackageInfoOfPackage(Path(name).c_str(), &item->type, &item->creator);
       item->isPackage = HasPackageExtension(item->name) || item->type != kUnknownType;
     }
     return true;
