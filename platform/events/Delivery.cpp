@@ -42,7 +42,7 @@ std::vector<OpaqueEventHandlerRef*> gPendingFree;
 std::vector<DeliveryRoute*> gRetiredRoutes;
 bool gFreeLater = false;  // either holds something
 
-void FreeWhatWaited() {
+[[gnu::noinline]] void FreeWhatWaited() {
   for (OpaqueEventHandlerRef* handler : gPendingFree) delete handler;
   gPendingFree.clear();
   for (DeliveryRoute* retired : gRetiredRoutes) delete retired;
@@ -80,13 +80,10 @@ bool Fill(DeliveryRoute& route, EventRef event, OpaqueEventTargetRef* target) {
   return true;
 }
 
-// The target's route for the event, made or made again as needed; null when
-// memory ran out.
-DeliveryRoute* RouteFor(EventRef event, OpaqueEventTargetRef* target) {
+// Makes the target's route for the event anew; null when memory ran out.
+// Out of line, so that a delivery on a route already made stays small.
+[[gnu::noinline]] DeliveryRoute* MakeRoute(EventRef event, OpaqueEventTargetRef* target) {
   DeliveryRoute* route = target->route;
-  if (route != nullptr && route->made == gRouteChanges && route->eventClass == event->eventClass &&
-      route->eventKind == event->eventKind)
-    return route;
   if (route == nullptr || route->inUse != 0) {
     auto* fresh = new (std::nothrow) DeliveryRoute;
     if (fresh == nullptr) return nullptr;
@@ -94,6 +91,16 @@ DeliveryRoute* RouteFor(EventRef event, OpaqueEventTargetRef* target) {
     target->route = route = fresh;
   }
   return Fill(*route, event, target) ? route : nullptr;
+}
+
+// The target's route for the event, made or made again as needed; null when
+// memory ran out.
+DeliveryRoute* RouteFor(EventRef event, OpaqueEventTargetRef* target) {
+  DeliveryRoute* route = target->route;
+  if (route != nullptr && route->made == gRouteChanges && route->eventClass == event->eventClass &&
+      route->eventKind == event->eventKind)
+    return route;
+  return MakeRoute(event, target);
 }
 
 struct Walk {
