@@ -598,14 +598,15 @@ static int OpenHandOffDirectory() {
 // file that another user owns is not written into: it is replaced by one of
 // this user's own (the installer trusts no other user's), made anew without
 // following a link.
-static int OpenHandOffFile(int directory, const char* name) {
+static int OpenHandOffFile(int directory, const char* name, uid_t user) {
   int file =
       openat(directory, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   struct stat status;
-  bool replace = file >= 0 ? fstat(file, &status) == 0 && status.st_uid != geteuid()
+  bool looked = file >= 0 && fstat(file, &status) == 0;
+  bool replace = file >= 0 ? looked && status.st_uid != user
                            : errno == EACCES &&
                                  fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                 S_ISREG(status.st_mode) && status.st_uid != geteuid();
+                                 S_ISREG(status.st_mode) && status.st_uid != user;
   if (replace) {
     if (file >= 0) close(file);
     file = -1;
@@ -613,10 +614,11 @@ static int OpenHandOffFile(int directory, const char* name) {
       file = openat(directory, name,
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     }
+    looked = file >= 0 && fstat(file, &status) == 0;
   }
   if (file < 0) return -1;
-  if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
-      status.st_uid != geteuid() || (status.st_size != 0 && ftruncate(file, 0) != 0)) {
+  if (!looked || !S_ISREG(status.st_mode) || status.st_nlink != 1 || status.st_uid != user ||
+      (status.st_size != 0 && ftruncate(file, 0) != 0)) {
     close(file);
     return -1;
   }
@@ -695,8 +697,9 @@ OSStatus WriteHandOffFiles(int directory, const char* appName, const char* appFo
                            const char* parentFolder) {
   int files[kHandOffFileCount];
   bool allOpened = true;
+  uid_t user = geteuid();
   for (int i = 0; i < kHandOffFileCount; ++i) {
-    files[i] = OpenHandOffFile(directory, kHandOffFileNames[i]);
+    files[i] = OpenHandOffFile(directory, kHandOffFileNames[i], user);
     if (files[i] < 0) allOpened = false;
   }
   if (!allOpened) {

@@ -95,7 +95,6 @@ long Replay(const std::string& game, const std::string& package, int* calls) {
     count += 4;
   };
   std::string resources = game + "/Contents/Resources/";
-  std::string packageResources = package + "/Contents/Resources/";
   long start = Nanos();
   // The version check and the game-data check: the Info.plist the listing
   // read, found unchanged twice; GameData in the language folders, then found.
@@ -111,10 +110,14 @@ long Replay(const std::string& game, const std::string& package, int* calls) {
   fchmod(directory, 0777);
   count += 4;
   int files[5];
+  uid_t user = geteuid();  // the owner every file must have
+  (void)user;
+  count += 1;
   for (int i = 0; i < 5; ++i) {
     files[i] = openat(directory, kFiles[i],
                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    // New files are empty already: the hand-off empties only those that are not.
+    // New files are empty already and this user's: the hand-off empties
+    // only those that are not, and replaces only those of another user.
     fstat(files[i], &status);
     count += 2;
   }
@@ -135,12 +138,9 @@ long Replay(const std::string& game, const std::string& package, int* calls) {
   count += 12;
   close(directory);
   count += 1;
-  // The package, found from the main bundle's listing: its Info.plist, and
-  // its InfoPlist.strings looked for in the language folders and Resources.
+  // The package, found from the main bundle's listing: its Info.plist,
+  // whose Boolean has no text to localize.
   readFile(package + "/Contents/Info.plist");
-  look(packageResources + "English.lproj/InfoPlist.strings");
-  look(packageResources + "en.lproj/InfoPlist.strings");
-  look(packageResources + "InfoPlist.strings");
   long elapsed = Nanos() - start;
   *calls = count;
   return elapsed;

@@ -15,7 +15,6 @@
 // folders and one game bundle (with its Info.plist), so that the filter sees
 // files, folders and packages as a game's folder would show them.
 #include <Carbon/Carbon.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -29,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "FloorWalk.h"
 #include "nav/NavBrowser.h"
 
 Boolean NavFilterProc(AEDesc* item, void* info, void* callBackUD, NavFilterModes filterMode);
@@ -91,23 +91,6 @@ long Nanos() {
   return now.tv_sec * 1000000000L + now.tv_nsec;
 }
 
-// The floor: what any lister that learns each entry's type and volume by
-// looking at it must do, and nothing more.
-long Floor(const std::string& folder) {
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return -1;
-  int fd = dirfd(directory);
-  long folders = 0;
-  while (dirent* entry = readdir(directory)) {
-    if (entry->d_name[0] == '.') continue;
-    struct stat status;
-    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
-      ++folders;
-  }
-  closedir(directory);
-  return folders;
-}
-
 long Nav(const std::string& folder) {
   NavBrowser browser;
   browser.filter = NavFilterProc;
@@ -117,13 +100,13 @@ long Nav(const std::string& folder) {
 }
 
 int Pairs(const std::string& folder, int pairs) {
-  if (Floor(folder) < 0 || Nav(folder) < 0) return 1;  // both on a warm cache
+  if (bench::FloorWalk(folder) < 0 || Nav(folder) < 0) return 1;  // both on a warm cache
   for (int pair = 0; pair < pairs; ++pair) {
     long floor = 0, nav = 0, shown = 0;
     for (int turn = 0; turn < 2; ++turn) {
       long start = Nanos();
       if ((turn == 0) == (pair % 2 == 0)) {
-        if (Floor(folder) < 0) return 1;
+        if (bench::FloorWalk(folder) < 0) return 1;
         floor = Nanos() - start;
       } else {
         shown = Nav(folder);

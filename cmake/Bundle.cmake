@@ -9,6 +9,12 @@ target_link_libraries(start_at_load PRIVATE toolbox_internals)
 add_executable(Update main.cpp $<TARGET_OBJECTS:start_at_load> ${SANITIZER_SOURCES})
 target_compile_options(Update PRIVATE ${UPDATE_WARNINGS})
 update_lto_link(Update)
+# With the shared C++ runtime, the program names it first among its
+# libraries: as it loads, the runtime binds some 1,700 symbols of its own, each
+# looked up through the loaded libraries in the order the program names them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND (NOT UPDATE_STATIC_LINK OR UPDATE_SANITIZE))
+  target_link_libraries(Update PRIVATE -Wl,--push-state,--no-as-needed stdc++ -Wl,--pop-state)
+endif()
 # The whole toolbox goes in, not only what the updater calls: the backend
 # modules may call any of it.
 target_link_libraries(Update PRIVATE hiframework)

@@ -69,6 +69,14 @@ std::string InfoText(__CFBundle* bundle, const std::string& key) {
   return text == nullptr ? std::string() : *text;
 }
 
+// The development region, which every lookup of a localized resource asks.
+// Needs the bundle's mutex held.
+const std::string& DevelopmentRegion(__CFBundle* bundle) {
+  if (!bundle->developmentRegion)
+    bundle->developmentRegion = InfoText(bundle, "CFBundleDevelopmentRegion");
+  return *bundle->developmentRegion;
+}
+
 struct FoundResource {
   std::string path;
   mode_t type = 0;      // S_IFDIR, S_IFLNK, S_IFREG..., or 0 when not known
@@ -103,8 +111,7 @@ std::optional<FoundResource> FindResource(__CFBundle* bundle, const std::string&
     found.type = found.status.st_mode & S_IFMT;
     return found;
   };
-  for (const std::string& language :
-       host::LocalizationFolderNames(InfoText(bundle, "CFBundleDevelopmentRegion"))) {
+  for (const std::string& language : host::LocalizationFolderNames(DevelopmentRegion(bundle))) {
     if (std::optional<FoundResource> found = look(language + ".lproj")) return found;
   }
   return look("");
@@ -185,7 +192,7 @@ std::string host::BundleLanguageCode(CFBundleRef bundle) {
   if (bundle != nullptr) {
     std::lock_guard<std::mutex> lock(bundle->mutex);
     std::string resources = bundle->path + "/Contents/Resources/";
-    std::string development = InfoText(bundle, "CFBundleDevelopmentRegion");
+    const std::string& development = DevelopmentRegion(bundle);
     for (const std::string& language : host::LocalizationFolderNames(development)) {
       struct stat status;
       if (stat((resources + language + ".lproj").c_str(), &status) == 0 && S_ISDIR(status.st_mode))
@@ -245,7 +252,12 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
   const std::string* name = host::StringGetUTF8(key);
   if (bundle == nullptr || name == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(bundle->mutex);
-  // A value InfoPlist.strings gives in the user's language comes first.
+  // InfoPlist.strings holds texts: a value of another kind (a Boolean, a
+  // number, a list) has nothing to put in the user's language, and is
+  // answered without a look for the table.
+  CFTypeRef stored = InfoValue(bundle, *name);
+  if (stored != nullptr && CFGetTypeID(stored) != CFStringGetTypeID()) return stored;
+  // A text InfoPlist.strings gives in the user's language comes first.
   try {
     auto made = bundle->localizedInfo.find(*name);
     if (made != bundle->localizedInfo.end()) return made->second;
@@ -253,7 +265,7 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
       auto entry = table->find(*name);
       if (entry != table->end()) {
         CFStringRef value = host::StringCreateWithUTF8(entry->second);
-        if (value == nullptr) return InfoValue(bundle, *name);
+        if (value == nullptr) return stored;
         // The main bundle lives for the process: so do its values.
         if (bundle->immortal)
           host::MakeImmortal(const_cast<__CFString*>(static_cast<const __CFString*>(value)));
@@ -263,7 +275,7 @@ CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef ref, CFStringRef key)
   } catch (const std::bad_alloc&) {
     // The value of Info.plist itself, below.
   }
-  return InfoValue(bundle, *name);
+  return stored;
 }
 
 CFStringRef CFBundleGetIdentifier(CFBundleRef ref) {

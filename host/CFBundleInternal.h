@@ -23,6 +23,8 @@ struct __CFBundle : host::Object {
   // Info.plist, read on first use; null after that when there is none.
   bool infoLoaded = false;
   __CFDictionary* info = nullptr;
+  // Its CFBundleDevelopmentRegion ("" for none), read on first use.
+  std::optional<std::string> developmentRegion;
   // Strings tables by file path, each parsed once.
   std::map<std::string, StringsTable> tables;
   // Info values in the user's language (InfoPlist.strings), made on first use.

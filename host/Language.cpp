@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -79,26 +80,40 @@ std::string host::LanguageCode(const std::string& language) {
   return locale;
 }
 
-std::vector<std::string> host::LocalizationFolderNames(const std::string& developmentRegion) {
+const std::vector<std::string>& host::LocalizationFolderNames(
+    const std::string& developmentRegion) {
   // Asked at every resource lookup, most often with the same settings and
-  // region as the time before: that answer is kept.
+  // region as the time before: that answer is kept, and told from another
+  // by the settings' texts alone.
+  static constexpr const char* kSettings[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
   struct Last {
     bool made = false;
-    std::vector<std::string> languages;
+    std::string settings[std::size(kSettings)];
+    bool set[std::size(kSettings)] = {};
     std::string region;
     std::vector<std::string> names;
   };
   thread_local Last last;
-  std::vector<std::string> languages = UserLanguages();
-  if (last.made && last.languages == languages && last.region == developmentRegion)
-    return last.names;
+  bool same = last.made && last.region == developmentRegion;
+  for (size_t i = 0; i < std::size(kSettings) && same; ++i) {
+    const char* value = getenv(kSettings[i]);
+    same = last.set[i] == (value != nullptr) && (value == nullptr || last.settings[i] == value);
+  }
+  if (same) return last.names;
   std::vector<std::string> names;
   auto add = [&names](const std::string& language) {
     for (const std::string& name : host::LanguageFolderNames(language)) AddUnique(names, name);
   };
-  for (const std::string& language : languages) add(language);
+  for (const std::string& language : UserLanguages()) add(language);
   if (!developmentRegion.empty()) add(developmentRegion);
   add("English");
-  last = Last{true, std::move(languages), developmentRegion, names};
-  return names;
+  last.made = true;
+  for (size_t i = 0; i < std::size(kSettings); ++i) {
+    const char* value = getenv(kSettings[i]);
+    last.set[i] = value != nullptr;
+    last.settings[i] = value != nullptr ? value : "";
+  }
+  last.region = developmentRegion;
+  last.names = std::move(names);
+  return last.names;
 }

@@ -14,7 +14,8 @@ std::vector<std::string> UserLanguages();
 
 // The user's languages, then the development region, then English; each as
 // every folder name it may go by ("French", "fr_FR", "fr"), without repeats.
-std::vector<std::string> LocalizationFolderNames(const std::string& developmentRegion);
+// Valid until the next call on this thread.
+const std::vector<std::string>& LocalizationFolderNames(const std::string& developmentRegion);
 
 // The code a language goes by in a locale or in LANGUAGE: "French" is "fr",
 // "fr_FR.UTF-8" is "fr_FR".

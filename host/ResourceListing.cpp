@@ -1,12 +1,15 @@
 // Listing a bundle's Resources folder and its language folders.
 #include "ResourceListing.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FolderReader.h"
+
 namespace {
+
+using host::FolderReader;
 
 mode_t TypeOf(unsigned char type) {
   switch (type) {
@@ -23,21 +26,12 @@ mode_t TypeOf(unsigned char type) {
   }
 }
 
-// The entries of the folder at fd (which this takes and closes); false when
-// it cannot be read.
+// The entries of the folder at fd; false when it cannot be read.
 bool List(int fd, std::map<std::string, mode_t>* entries) {
-  DIR* directory = fdopendir(fd);
-  if (directory == nullptr) {
-    close(fd);
-    return false;
-  }
-  while (dirent* entry = readdir(directory)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    (*entries)[name] = TypeOf(entry->d_type);
-  }
-  closedir(directory);
-  return true;
+  FolderReader reader(fd);
+  while (const struct dirent64* entry = reader.Next())
+    (*entries)[entry->d_name] = TypeOf(entry->d_type);
+  return !reader.Failed();
 }
 
 bool IsLanguageFolder(const std::string& name) {
@@ -49,10 +43,8 @@ bool IsLanguageFolder(const std::string& name) {
 host::ResourceListing::ResourceListing(const std::string& resourcesPath) {
   int resources = open(resourcesPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (resources < 0) return;
-  int again = dup(resources);
   std::map<std::string, mode_t> top;
-  bool listed = again >= 0 && List(again, &top);
-  if (listed) {
+  if (List(resources, &top)) {
     for (const auto& [name, type] : top) {
       if (!IsLanguageFolder(name) || type == S_IFREG || type == S_IFIFO) continue;
       // A link or an entry of unknown type is opened as a folder if it is one.
@@ -60,6 +52,7 @@ host::ResourceListing::ResourceListing(const std::string& resourcesPath) {
       if (folder < 0) continue;
       std::map<std::string, mode_t> entries;
       if (List(folder, &entries)) mFolders[name] = std::move(entries);
+      close(folder);
     }
     mFolders[""] = std::move(top);
   }

@@ -126,12 +126,13 @@ class OldStyleParser {
     std::string out;
     while (true) {
       if (AtEnd()) return std::nullopt;
+      // The characters up to the next quote or escape, at once.
+      size_t run = text_.find_first_of("\"\\", i_);
+      if (run == std::string_view::npos) return std::nullopt;
+      out.append(text_.substr(i_, run - i_));
+      i_ = run;
       char c = text_[i_++];
       if (c == '"') return out;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
       if (AtEnd()) return std::nullopt;
       char escape = text_[i_++];
       switch (escape) {

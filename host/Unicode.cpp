@@ -29,6 +29,10 @@ size_t host::UTF8SequenceLength(std::string_view bytes, size_t offset) {
 size_t host::ValidUTF8Prefix(std::string_view bytes) {
   size_t offset = 0;
   while (offset < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[offset]) < 0x80) {  // most of a text
+      ++offset;
+      continue;
+    }
     size_t length = host::UTF8SequenceLength(bytes, offset);
     if (length == 0) break;
     offset += length;

@@ -7,3 +7,5 @@
 OSStatus DeliverEvent(EventRef event, EventTargetRef target);
 // A removed handler is freed once no delivery can still reach it.
 void FreeWhenNoDelivery(OpaqueEventHandlerRef* handler);
+// A target's route is freed once no delivery follows it (null: nothing).
+void RetireRoute(DeliveryRoute* route);

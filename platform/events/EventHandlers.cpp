@@ -22,6 +22,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, Ite
   installed->userData = userData;
   installed->types.assign(list, list + numTypes);
   target->handlers.insert(target->handlers.begin(), installed);
+  ++gRouteChanges;
   CounterAdd("handlers", 1);
   if (outRef != nullptr) *outRef = installed;
   return noErr;
@@ -34,6 +35,7 @@ OSStatus AddEventTypesToHandler(EventHandlerRef handler, ItemCount numTypes,
   for (ItemCount i = 0; i < numTypes; ++i) {
     if (!handler->Wants(list[i].eventClass, list[i].eventKind)) handler->types.push_back(list[i]);
   }
+  ++gRouteChanges;
   return noErr;
 }
 
@@ -46,12 +48,14 @@ OSStatus RemoveEventTypesFromHandler(EventHandlerRef handler, ItemCount numTypes
       return type.eventClass == list[i].eventClass && type.eventKind == list[i].eventKind;
     });
   }
+  ++gRouteChanges;
   return noErr;
 }
 
 OSStatus RemoveEventHandler(EventHandlerRef handler) {
   if (handler == nullptr || handler->removed) return paramErr;
   if (handler->target != nullptr) std::erase(handler->target->handlers, handler);
+  ++gRouteChanges;
   handler->target = nullptr;
   handler->removed = true;
   CounterAdd("handlers", -1);

@@ -26,6 +26,9 @@ struct OpaqueEventHandlerRef {
   }
 };
 
+// What a delivery to a target calls, kept for the next one (Delivery.cpp).
+struct DeliveryRoute;
+
 struct OpaqueEventTargetRef {
   OpaqueEventTargetRef(StandardHandlerProc standard, void* owner);
   ~OpaqueEventTargetRef();
@@ -37,7 +40,10 @@ struct OpaqueEventTargetRef {
   StandardHandlerProc standardHandler;
   void* owner;
   // Where unhandled command events go next: control → window → application.
+  // Set as the target is made, before any event is sent to it, and kept.
   OpaqueEventTargetRef* parent = nullptr;
+  // The route of the last kind of event sent to it; its own.
+  DeliveryRoute* route = nullptr;
 };
 
 // One parameter's type and bytes. The toolbox's own records (a command, a
@@ -97,8 +103,15 @@ struct OpaqueEventRef {
   UInt32 eventClass;
   UInt32 eventKind;
   long retainCount = 1;
+  // While a delivery walks it, its last release leaves it to the walk to free.
+  bool walked = false;
   EventParameterTable parameters;
 };
+
+// Counts what the routes of deliveries rest on: a handler installed, removed
+// or given other types, a target gone. A route made since it last changed
+// still holds.
+extern uint64_t gRouteChanges;
 
 // A target by its serial, or null when it has gone.
 OpaqueEventTargetRef* LiveTargetForSerial(uint64_t serial);

@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "Counters.h"
+#include "events/Delivery.h"
 #include "events/EventModel.h"
 
 namespace {
@@ -24,6 +25,8 @@ OpaqueEventTargetRef::OpaqueEventTargetRef(StandardHandlerProc standard, void* t
 
 OpaqueEventTargetRef::~OpaqueEventTargetRef() {
   ++gTargetsGone;
+  ++gRouteChanges;
+  RetireRoute(route);
   LiveTargets().erase(serial);
   // The handlers stay alive until their installers remove them.
   for (OpaqueEventHandlerRef* handler : handlers) handler->target = nullptr;

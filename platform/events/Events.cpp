@@ -45,7 +45,7 @@ EventRef RetainEvent(EventRef event) {
 void ReleaseEvent(EventRef event) {
   if (event == nullptr) return;
   --EventRetains();
-  if (--event->retainCount == 0) FreeEvent(event);
+  if (--event->retainCount == 0 && !event->walked) FreeEvent(event);
 }
 
 UInt32 GetEventClass(EventRef event) {

@@ -105,7 +105,8 @@ OSErr SpecForPath(const std::string& path, FSSpec* fileSpec) {
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
                        HFSUniStr255* outName, FSSpecPtr fsSpec, FSRef* parentRef) {
   if (OSStatus s = FaultCheck("FSGetCatalogInfo")) return static_cast<OSErr>(s);
-  const std::string* stored = FileRefPath(ref);
+  const ListedItem* listed = FileRefListed(ref);
+  const std::string* stored = listed != nullptr ? listed->path : FileRefPath(ref);
   if (stored == nullptr) return paramErr;
   const std::string& path = *stored;
   // An item being listed is answered from what its lister knows, unless a
@@ -114,7 +115,6 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
                                                     kFSCatInfoAccessDate | kFSCatInfoPermissions |
                                                     kFSCatInfoDataSizes;
   bool needsWhole = catalogInfo != nullptr && (whichInfo & kNeedsWholeStatus) != 0;
-  const ListedItem* listed = FileRefListed(ref);
   struct stat status;
   FSVolumeRefNum volume = 0;
   if (listed != nullptr && (listed->complete || !needsWhole)) {

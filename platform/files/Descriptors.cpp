@@ -48,25 +48,33 @@ AEDataStorage HandleFor(uint32_t slot, uint32_t generation) {
   return reinterpret_cast<AEDataStorage>((static_cast<uintptr_t>(slot) + 1) << 32 | generation);
 }
 
-// The storage of the item being listed on this thread, in a slot no table
-// storage ever has.
+// The data of the item being listed on this thread, in a slot no table
+// storage ever has: one file reference at a time, held in place, so that
+// making, reading and ending it takes no table, lock or allocation.
 constexpr uint32_t kListedSlot = 0xFFFFFFFE;
-thread_local OpaqueAEDataStorage tListed;
+constexpr Size kListedMaxSize = 80;  // a file reference
+struct ListedData {
+  bool live = false;
+  uint32_t generation = 0;
+  Size size = 0;
+  alignas(8) char bytes[kListedMaxSize];
+};
+thread_local ListedData tListed;
 
-// The listed item's storage when the handle names it as it is now; null when
-// the handle names it stale; &tListed's absence (false) for any other handle.
-bool ResolveListed(AEDataStorage handle, OpaqueAEDataStorage** storage) {
-  uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  if ((value >> 32) != static_cast<uintptr_t>(kListedSlot) + 1) return false;
-  *storage =
-      tListed.live && tListed.generation == static_cast<uint32_t>(value) ? &tListed : nullptr;
-  return true;
+bool IsListedHandle(AEDataStorage handle) {
+  return (reinterpret_cast<uintptr_t>(handle) >> 32) == static_cast<uintptr_t>(kListedSlot) + 1;
+}
+
+// The listed item's data when a listed handle names it as it is now; null
+// when the handle is stale.
+const ListedData* LiveListed(AEDataStorage handle) {
+  uint32_t generation = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+  return tListed.live && tListed.generation == generation ? &tListed : nullptr;
 }
 
 // The live storage a handle names, or null; needs the lock held.
 OpaqueAEDataStorage* Resolve(Storages& storages, AEDataStorage handle) {
-  OpaqueAEDataStorage* listed = nullptr;
-  if (ResolveListed(handle, &listed)) return listed;
+  if (IsListedHandle(handle)) return nullptr;
   uintptr_t value = reinterpret_cast<uintptr_t>(handle);
   uintptr_t slot = (value >> 32) - 1;
   if (value >> 32 == 0 || slot >= storages.slots.size()) return nullptr;
@@ -75,9 +83,9 @@ OpaqueAEDataStorage* Resolve(Storages& storages, AEDataStorage handle) {
   return storage;
 }
 
+// The live table storage a handle names, or null (also for a listed item's).
 OpaqueAEDataStorage* LiveStorage(AEDataStorage handle) {
-  OpaqueAEDataStorage* listed = nullptr;
-  if (ResolveListed(handle, &listed)) return listed;
+  if (IsListedHandle(handle)) return nullptr;
   Storages& storages = TheStorages();
   std::lock_guard<std::mutex> guard(storages.lock);
   return Resolve(storages, handle);
@@ -110,10 +118,9 @@ AEDataStorage NewStorage() {
 
 // False for a handle that names no live storage.
 bool DisposeStorage(AEDataStorage handle) {
-  OpaqueAEDataStorage* listed = nullptr;
-  if (ResolveListed(handle, &listed)) {
-    if (listed == nullptr) return false;
-    listed->live = false;
+  if (IsListedHandle(handle)) {
+    if (LiveListed(handle) == nullptr) return false;
+    tListed.live = false;
     return true;
   }
   Storages& storages = TheStorages();
@@ -177,12 +184,9 @@ OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc
 
 OSErr AEMakeListedDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* result) {
   if (OSErr error = BeginDescriptor(dataPtr, dataSize, result)) return error;
-  try {
-    const char* bytes = static_cast<const char*>(dataPtr);
-    tListed.bytes.assign(bytes, bytes + dataSize);  // keeps its capacity from item to item
-  } catch (const std::bad_alloc&) {
-    return memFullErr;
-  }
+  if (dataSize > kListedMaxSize || typeCode == typeAEList) return paramErr;
+  if (dataSize > 0) std::memcpy(tListed.bytes, dataPtr, static_cast<size_t>(dataSize));
+  tListed.size = dataSize;
   tListed.live = true;
   ++tListed.generation;
   result->descriptorType = typeCode;
@@ -211,15 +215,30 @@ OSErr AEGetDescData(const AEDesc* theAEDesc, void* dataPtr, Size maximumSize) {
   }
   if (theAEDesc->descriptorType == typeAEList) return errAEWrongDataType;
   if (theAEDesc->dataHandle == nullptr) return noErr;  // no data: nothing to copy
-  const OpaqueAEDataStorage* storage = StorageOf(theAEDesc);
-  if (storage == nullptr) return paramErr;
-  Size count = std::min<Size>(maximumSize, static_cast<Size>(storage->bytes.size()));
-  if (count > 0) std::memcpy(dataPtr, storage->bytes.data(), static_cast<size_t>(count));
+  const char* data;
+  Size size;
+  if (IsListedHandle(theAEDesc->dataHandle)) {
+    const ListedData* listed = LiveListed(theAEDesc->dataHandle);
+    if (listed == nullptr) return paramErr;
+    data = listed->bytes;
+    size = listed->size;
+  } else {
+    const OpaqueAEDataStorage* storage = StorageOf(theAEDesc);
+    if (storage == nullptr) return paramErr;
+    data = storage->bytes.data();
+    size = static_cast<Size>(storage->bytes.size());
+  }
+  Size count = std::min<Size>(maximumSize, size);
+  if (count > 0) std::memcpy(dataPtr, data, static_cast<size_t>(count));
   return noErr;
 }
 
 Size AEGetDescDataSize(const AEDesc* theAEDesc) {
   if (theAEDesc == nullptr || theAEDesc->descriptorType == typeAEList) return 0;
+  if (theAEDesc->dataHandle != nullptr && IsListedHandle(theAEDesc->dataHandle)) {
+    const ListedData* listed = LiveListed(theAEDesc->dataHandle);
+    return listed == nullptr ? 0 : listed->size;
+  }
   const OpaqueAEDataStorage* storage = StorageOf(theAEDesc);
   return storage == nullptr ? 0 : static_cast<Size>(storage->bytes.size());
 }

@@ -128,6 +128,10 @@ struct Listed {
   bool active = false;
   UInt32 generation = 0;
   ListedItem item;
+  // The reference made for it: the only one that names it, so that telling
+  // it from a stale or forged one is one comparison (the filter asks for
+  // every item it is shown, several times).
+  FSRef made;
 };
 
 thread_local Listed tListed;
@@ -145,6 +149,7 @@ void FileRefMakeListed(const ListedItem& item, FSRef* ref) {
   PutWord(ref->hidden + 8, tables.cookie);
   PutWord(ref->hidden + 12, Checksum(kListedIndex, tables.cookie ^ generation));
   PutWord(ref->hidden + 16, generation);
+  tListed.made = *ref;
 }
 
 void FileRefEndListed() {
@@ -154,16 +159,8 @@ void FileRefEndListed() {
 
 const ListedItem* FileRefListed(const FSRef* ref) {
   if (ref == nullptr || !tListed.active || GetWord(ref->hidden + 4) != kListedIndex) return nullptr;
-  Tables& tables = TheTables();
-  UInt32 generation = GetWord(ref->hidden + 16);
-  if (GetWord(ref->hidden) != kRefMagic || GetWord(ref->hidden + 8) != tables.cookie ||
-      GetWord(ref->hidden + 12) != Checksum(kListedIndex, tables.cookie ^ generation) ||
-      generation != tListed.generation) {
-    return nullptr;
-  }
-  static const UInt8 kZeros[sizeof ref->hidden - 20] = {};
-  if (std::memcmp(ref->hidden + 20, kZeros, sizeof kZeros) != 0) return nullptr;
-  return &tListed.item;
+  return std::memcmp(ref->hidden, tListed.made.hidden, sizeof ref->hidden) == 0 ? &tListed.item
+                                                                                : nullptr;
 }
 
 const std::string* FileRefPath(const FSRef* ref) {

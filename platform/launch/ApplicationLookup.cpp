@@ -11,6 +11,8 @@
 #include "CFURLInternal.h"
 #include "Faults.h"
 #include "files/FileTable.h"
+#include "files/Folders.h"
+#include "files/OfferedListing.h"
 #include "launch/DocumentTypes.h"
 #include "launch/KnownApplications.h"
 
@@ -36,15 +38,32 @@ bool Precedes(const std::string& a, const std::string& b) {
   return folded != 0 ? folded < 0 : a < b;
 }
 
+// A program that looks an application up shows where it is next (the
+// updater's choose dialog opens on the folder that holds the game, else on
+// the local Applications folder): that folder's listing, when this lookup
+// read it whole, is offered to the next listing made.
+void OfferWhereShown(const std::string* found, FolderListings& listings) {
+  std::string shown =
+      found != nullptr ? found->substr(0, found->rfind('/')) : LocalApplicationsPath();
+  for (auto& [folder, listing] : listings) {
+    if (folder == shown) {
+      OfferListing(std::move(listing));
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 OSStatus LSGetApplicationForInfo(OSType inType, OSType inCreator, CFStringRef inExtension,
                                  LSRolesMask inRoleMask, FSRef* outAppRef, CFURLRef* outAppURL) {
+  WithdrawListing();  // what an earlier lookup offered is older than this one
   if (OSStatus s = FaultCheck("LSGetApplicationForInfo")) return s;
   if (outAppURL != nullptr) *outAppURL = nullptr;
   if (!ExtensionMatches(inExtension)) return kLSApplicationNotFoundErr;
 
-  std::vector<std::string> bundles = ApplicationsFolderBundles();
+  FolderListings listings;
+  std::vector<std::string> bundles = ApplicationsFolderBundles(&listings);
 
   const std::string* best = nullptr;
   for (const std::string& bundle : bundles) {
@@ -60,6 +79,7 @@ OSStatus LSGetApplicationForInfo(OSType inType, OSType inCreator, CFStringRef in
     }
     best = &bundle;
   }
+  OfferWhereShown(best, listings);
   if (best == nullptr) return kLSApplicationNotFoundErr;
   if (outAppURL != nullptr) {
     *outAppURL = host::URLCreateWithPOSIXPath(best->c_str(), true);

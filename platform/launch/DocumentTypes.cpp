@@ -49,17 +49,20 @@ bool Claims(const std::string& bundle, const std::string& extension) {
   return claims;
 }
 
+std::string FirstClaiming(const std::vector<std::string>& bundles, const std::string& extension) {
+  for (const std::string& bundle : bundles) {
+    if (Claims(bundle, extension) && !BundleExecutable(bundle).empty()) return bundle;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ApplicationForDocument(const std::string& documentPath) {
   std::string extension = Extension(documentPath);
   if (extension.empty()) return {};
-  for (auto list : {PlatformProgramBundles, ApplicationsFolderBundles}) {
-    for (const std::string& bundle : list()) {
-      if (Claims(bundle, extension) && !BundleExecutable(bundle).empty()) return bundle;
-    }
-  }
-  return {};
+  std::string found = FirstClaiming(PlatformProgramBundles(), extension);
+  return found.empty() ? FirstClaiming(ApplicationsFolderBundles(), extension) : found;
 }
 
 std::string BundleExecutable(const std::string& bundlePath) {

@@ -1,17 +1,19 @@
 // The choose dialog's browser: listing a folder through the filter.
 #include "nav/NavBrowser.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "CFBundleInternal.h"
+#include "FolderReader.h"
 #include "files/Descriptors.h"
 #include "files/FileTable.h"
+#include "files/OfferedListing.h"
 #include "files/Volumes.h"
 
 namespace {
@@ -37,11 +39,21 @@ std::string Join(const std::string& folder, std::string_view name) {
   return path;
 }
 
+// One entry as a folder's listing gives it.
+struct ListedEntry {
+  const char* name;
+  unsigned char type;  // d_type
+  ino_t inode;
+  // What a lister that read this folder too found as its "Contents" entry
+  // (OfferedListing::Entry::inside).
+  unsigned char inside = OfferedListing::kNotRead;
+};
+
 // What a folder's listing says of an entry's own type, as a status with its
 // device (the folder's), inode and type alone; false when it does not say.
-bool StatusFromEntry(const dirent& entry, dev_t device, struct stat* status) {
+bool StatusFromEntry(const ListedEntry& entry, dev_t device, struct stat* status) {
   mode_t type;
-  switch (entry.d_type) {
+  switch (entry.type) {
     case DT_REG:
       type = S_IFREG;
       break;
@@ -68,7 +80,7 @@ bool StatusFromEntry(const dirent& entry, dev_t device, struct stat* status) {
   }
   *status = {};
   status->st_dev = device;
-  status->st_ino = entry.d_ino;
+  status->st_ino = entry.inode;
   status->st_mode = type;
   return true;
 }
@@ -94,6 +106,21 @@ bool NameBefore(const NavItem& a, const NavItem& b) {
   return order != 0 ? order < 0 : a.name < b.name;
 }
 
+// The items by name, case-insensitively, in a vector of their number: they
+// are ordered through pointers, so that only pointers move while a folder of
+// thousands is sorted, and each item moves once.
+std::vector<NavItem> SortedByName(std::vector<NavItem> listed) {
+  std::vector<NavItem*> order;
+  order.reserve(listed.size());
+  for (NavItem& item : listed) order.push_back(&item);
+  std::sort(order.begin(), order.end(),
+            [](const NavItem* a, const NavItem* b) { return NameBefore(*a, *b); });
+  std::vector<NavItem> sorted;
+  sorted.reserve(listed.size());
+  for (NavItem* item : order) sorted.push_back(std::move(*item));
+  return sorted;
+}
+
 // One listing of a folder: what stays the same from entry to entry, and the
 // buffers each entry's paths are built in.
 class FolderListing {
@@ -116,9 +143,10 @@ class FolderListing {
   // listing's type answers for a file or a folder (one on this volume: a
   // mount point is looked at); only a folder is looked at, for a Contents
   // folder, and of those only a package has its property list read; a link
-  // is followed to see whether it leads to a folder.
-  bool Describe(const dirent& entry, NavItem* item, struct stat* seen, bool* complete) {
-    const char* name = entry.d_name;
+  // is followed to see whether it leads to a folder. A folder another lister
+  // read says itself whether it holds a Contents folder.
+  bool Describe(const ListedEntry& entry, NavItem* item, struct stat* seen, bool* complete) {
+    const char* name = entry.name;
     *complete = IsMountPoint(name) || !StatusFromEntry(entry, mDevice, seen);
     if (*complete && fstatat(mFd, name, seen, AT_SYMLINK_NOFOLLOW) != 0) return false;
     item->name = name;
@@ -130,13 +158,23 @@ class FolderListing {
     item->type = item->creator = kUnknownType;
     item->isPackage = false;
     if (item->isFolder) {
-      mContents.assign(name).append("/Contents");
-      struct stat inner;
-      if (fstatat(mFd, mContents.c_str(), &inner, 0) == 0 && S_ISDIR(inner.st_mode))
+      if (HoldsContentsFolder(entry))
         host::BundleGetPackageInfoOfPackage(Path(name).c_str(), &item->type, &item->creator);
       item->isPackage = HasPackageExtension(item->name) || item->type != kUnknownType;
     }
     return true;
+  }
+
+  // Whether the folder entry holds a folder named Contents, links followed.
+  bool HoldsContentsFolder(const ListedEntry& entry) {
+    if (entry.inside == OfferedListing::kNoContents) return false;
+    if (entry.inside == DT_DIR) return true;
+    if (entry.inside != OfferedListing::kNotRead && entry.inside != DT_LNK &&
+        entry.inside != DT_UNKNOWN)
+      return false;
+    mContents.assign(entry.name).append("/Contents");
+    struct stat inner;
+    return fstatat(mFd, mContents.c_str(), &inner, 0) == 0 && S_ISDIR(inner.st_mode);
   }
 
   // Asks the filter about the described item, through a reference and a
@@ -191,36 +229,44 @@ OSStatus NavBrowser::GoTo(const std::string& folderPath) {
   int folderFd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return fnfErr;
   struct stat folderStatus;
-  DIR* directory = fstat(folderFd, &folderStatus) == 0 ? fdopendir(folderFd) : nullptr;
-  if (directory == nullptr) {
+  if (fstat(folderFd, &folderStatus) != 0) {
     close(folderFd);
     return fnfErr;
   }
+  // The folder as Launch Services read it a moment ago, when it is this one
+  // and unchanged; else it is read now.
+  std::optional<OfferedListing> offered = TakeOfferedListing(folderStatus);
   // References name items by absolute, normalized paths, as FSPathMakeRef
   // makes them.
   std::string referenceFolder = filter != nullptr ? NormalizePath(target.c_str()) : std::string();
   VolumeListingScope scope;
   FolderListing listing(folderFd, folderStatus, target, referenceFolder);
   std::vector<NavItem> listed;
-  while (dirent* entry = readdir(directory)) {
+  auto consider = [&](const ListedEntry& entry) {
     // Invisible items, as the Finder hides them, unless asked for.
-    std::string_view name = entry->d_name;
-    if (name.empty() || name == "." || name == "..") continue;
-    if (name[0] == '.' && !showHidden) continue;
+    std::string_view name = entry.name;
+    if (name.empty() || (name[0] == '.' && !showHidden)) return;
     NavItem item;
     struct stat seen;
     bool complete = false;
-    if (!listing.Describe(*entry, &item, &seen, &complete)) continue;
+    if (!listing.Describe(entry, &item, &seen, &complete)) return;
     if (filter != nullptr &&
         (referenceFolder.empty() || !listing.Shown(item, seen, complete, filter, clientData)))
-      continue;
+      return;
     listed.push_back(std::move(item));
+  };
+  if (offered) {
+    for (const OfferedListing::Entry& entry : offered->entries)
+      consider({offered->NameOf(entry), entry.type, entry.inode, entry.inside});
+    offered.reset();
+  } else {
+    host::FolderReader reader(folderFd);
+    while (const struct dirent64* entry = reader.Next())
+      consider({entry->d_name, entry->d_type, entry->d_ino});
   }
-  closedir(directory);
-  std::sort(listed.begin(), listed.end(), NameBefore);
-  listed.shrink_to_fit();
+  close(folderFd);
   folder = target;
-  items = std::move(listed);
+  items = SortedByName(std::move(listed));
   selection.clear();
   return noErr;
 }

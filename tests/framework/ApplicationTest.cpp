@@ -134,6 +134,84 @@ TEST_F(FrameworkTest, StartUpFailuresStopAtTheFirstStep) {
   }
 }
 
+// Plain handlers on the application target that note their calls, and may
+// change the handlers while a command is delivered.
+std::string gCalls;
+EventHandlerRef gLetters[3];
+const EventTypeSpec kProcess[] = {{kEventClassCommand, kEventCommandProcess}};
+
+OSStatus Letter(EventHandlerCallRef, EventRef, void* letter) {
+  gCalls += *static_cast<const char*>(letter);
+  return *static_cast<const char*>(letter) == 'A' ? noErr : eventNotHandledErr;
+}
+
+// Installs C and removes A while the command is delivered.
+OSStatus Changer(EventHandlerCallRef, EventRef, void*) {
+  gCalls += 'X';
+  static const char kC = 'C';
+  InstallEventHandler(GetApplicationEventTarget(), NewEventHandlerUPP(Letter), 1, kProcess,
+                      const_cast<char*>(&kC), &gLetters[2]);
+  RemoveEventHandler(gLetters[0]);
+  gLetters[0] = nullptr;
+  return eventNotHandledErr;
+}
+
+// What a delivery calls follows the handlers as they are when it begins: a
+// handler installed, removed or given other types since the last command
+// counts from the next; one installed during a delivery is not called in it,
+// one removed during it is no longer called.
+TEST_F(FrameworkTest, EachDeliveryCallsTheHandlersOfItsMoment) {
+  static const char kA = 'A', kB = 'B';
+  EventTargetRef application = GetApplicationEventTarget();
+  auto deliver = [&] {
+    gCalls.clear();
+    Send(application, kEventClassCommand, kEventCommandProcess, {Command('tst ')});
+    return gCalls;
+  };
+  ASSERT_EQ(InstallEventHandler(application, NewEventHandlerUPP(Letter), 1, kProcess,
+                                const_cast<char*>(&kA), &gLetters[0]),
+            noErr);
+  EXPECT_EQ(deliver(), "A");
+  ASSERT_EQ(InstallEventHandler(application, NewEventHandlerUPP(Letter), 1, kProcess,
+                                const_cast<char*>(&kB), &gLetters[1]),
+            noErr);
+  EXPECT_EQ(deliver(), "BA");
+  RemoveEventTypesFromHandler(gLetters[1], 1, kProcess);
+  EXPECT_EQ(deliver(), "A");
+  AddEventTypesToHandler(gLetters[1], 1, kProcess);
+  EXPECT_EQ(deliver(), "BA");
+  EventHandlerRef changer = nullptr;
+  ASSERT_EQ(
+      InstallEventHandler(application, NewEventHandlerUPP(Changer), 1, kProcess, nullptr, &changer),
+      noErr);
+  EXPECT_EQ(deliver(), "XB") << "C is newer than the delivery, A was removed during it";
+  RemoveEventHandler(changer);
+  EXPECT_EQ(deliver(), "CB");
+  RemoveEventHandler(gLetters[1]);
+  RemoveEventHandler(gLetters[2]);
+}
+
+// The sender's last reference released by a handler: the delivery frees the
+// event once it is done with it.
+TEST_F(FrameworkTest, AnEventReleasedDuringItsDeliveryLastsToItsEnd) {
+  EventHandlerRef releaser = nullptr;
+  auto release = [](EventHandlerCallRef, EventRef event, void*) -> OSStatus {
+    ReleaseEvent(event);
+    return eventNotHandledErr;
+  };
+  ASSERT_EQ(InstallEventHandler(GetApplicationEventTarget(), NewEventHandlerUPP(release), 1,
+                                kProcess, nullptr, &releaser),
+            noErr);
+  EventRef event = nullptr;
+  ASSERT_EQ(CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &event), noErr);
+  HICommandExtended command{};
+  command.commandID = 'tst ';
+  SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof command, &command);
+  EXPECT_EQ(SendEventToEventTarget(event, GetApplicationEventTarget()), eventNotHandledErr);
+  EXPECT_EQ(testplane::EventRetains(), 0);
+  RemoveEventHandler(releaser);
+}
+
 TEST_F(FrameworkTest, EveryDeliveryReleasesTheEventOnce) {
   CountingApp app;
   for (int i = 0; i < 3; ++i)

@@ -283,6 +283,27 @@ TEST_F(BundleTest, LocalizedStringsFollowTheLanguage) {
   CFRelease(bundle);
 }
 
+// InfoPlist.strings puts Info.plist's texts in the user's language, and
+// texts Info.plist lacks; a value of another kind stays what Info.plist says.
+TEST_F(BundleTest, InfoPlistStringsLocalizeTextsOnly) {
+  std::string path = MakeBundle(scratch_.path(), InfoPlist(false));
+  WriteFile(path + "/Contents/Resources/English.lproj/InfoPlist.strings",
+            "CFBundleIdentifier = \"localized\";\nIFPkgFlagInstallFat = \"no\";\n"
+            "Count = \"many\";\nOnlyHere = \"here\";\n");
+  ScopedLanguage language(std::nullopt);
+  CFBundleRef bundle = OpenBundle(path);
+  ASSERT_NE(bundle, nullptr);
+  auto value = [&](CFStringRef key) { return CFBundleGetValueForInfoDictionaryKey(bundle, key); };
+  EXPECT_EQ(Text(static_cast<CFStringRef>(value(CFSTR("CFBundleIdentifier")))), "localized");
+  EXPECT_EQ(Text(static_cast<CFStringRef>(value(CFSTR("OnlyHere")))), "here");
+  EXPECT_EQ(Text(static_cast<CFStringRef>(value(CFSTR("CFBundleVersion")))), "1.0.6b2");
+  EXPECT_EQ(value(CFSTR("IFPkgFlagInstallFat")), kCFBooleanTrue);
+  ASSERT_NE(value(CFSTR("Count")), nullptr);
+  EXPECT_STREQ(host::TypeNameForID(CFGetTypeID(value(CFSTR("Count")))), "CFNumber");
+  EXPECT_EQ(value(CFSTR("Missing")), nullptr);
+  CFRelease(bundle);
+}
+
 TEST_F(BundleTest, LanguageFoldersByCodeAndRegion) {
   for (const char* folder : {"fr.lproj", "fr_FR.lproj"}) {
     ScratchFolder scratch;

@@ -1,12 +1,15 @@
 // The choose dialog's browser: what it lists, in which order, through the
 // filter, and what may be opened and chosen.
 #include <Carbon/Carbon.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <map>
 
 #include "files/Volumes.h"
+#include "host/HostTest.h"  // ScopedEnv
 #include "nav/NavBrowser.h"
 #include "support/GameBundle.h"
 #include "testing/TestPlane.h"
@@ -242,6 +245,85 @@ TEST_F(BrowserTest, AMountPointInTheFolderIsOnItsOwnVolume) {
   EXPECT_NE(gAnswers["Mounted"].find(" locked"), std::string::npos) << gAnswers["Mounted"];
   EXPECT_EQ(gAnswers["apple"], gAnswers["A folder"]);
   EXPECT_EQ(gAnswers["A folder"].find(" locked"), std::string::npos);
+}
+
+// Launch Services reads the Applications folder whole to find the game, and
+// the first listing after it takes the folder from that reading: the filter
+// is asked the same questions in the same order and the same items are
+// listed as when the folder is read anew. That reading serves no listing
+// but the first, and none of a folder that has changed since.
+class ListingAfterLookupTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    fs::create_directory_symlink(mScratch / "A folder", mScratch / "link to folder");
+    fs::create_symlink(mScratch / "gone", mScratch / "dangling link");
+    fs::create_directories(mScratch / "Linked/Real");
+    support::MakeGame(mScratch / "Linked/Real", "Inner.app");
+    fs::create_directory_symlink("Real/Inner.app/Contents", mScratch / "Linked/Contents");
+    support::MakeGame(mScratch.Path(), "Game without its extension");
+    fs::create_directories(mScratch / "With a file");
+    support::WriteFile(mScratch / "With a file/Contents", "not a folder\n");
+  }
+  void Lookup() {
+    FSRef game;
+    ASSERT_EQ(LSGetApplicationForInfo('APPL', 'Vlmr', CFSTR(".app"), kLSRolesAll, &game, nullptr),
+              noErr);
+  }
+  // What a listing of the scratch folder shows and asks the filter.
+  std::string Listing() {
+    gFiltered.clear();
+    EXPECT_EQ(mBrowser.GoTo(mScratch.Path().string()), noErr);
+    std::string text;
+    for (const std::string& asked : gFiltered) text += "asked " + asked + "\n";
+    for (const NavItem& item : mBrowser.items) {
+      text += item.name + (item.isFolder ? " folder" : "") + (item.isPackage ? " package" : "") +
+              " " + std::to_string(item.type) + " " + std::to_string(item.creator) + "\n";
+    }
+    return text;
+  }
+  // Gives a folder of the scratch folder a game's Contents, made in another
+  // folder: the scratch folder itself does not change.
+  void MakeAGameOf(const std::string& folder) {
+    support::MakeGame(mScratch / "A folder", "tmp.app");
+    fs::rename(mScratch / "A folder/tmp.app/Contents", mScratch / folder / "Contents");
+    fs::remove_all(mScratch / "A folder/tmp.app");
+  }
+
+  ScopedEnv mApplications{"TOOLBOX_APPLICATIONS", mScratch.Path().string()};
+};
+
+TEST_F(ListingAfterLookupTest, TheFirstListingIsTheLookupsReadingOfTheFolder) {
+  std::string read = Listing();
+  Lookup();
+  EXPECT_EQ(Listing(), read);
+  ASSERT_NE(read.find("Linked folder package"), std::string::npos) << read;
+  ASSERT_NE(read.find("Game without its extension folder package"), std::string::npos) << read;
+  ASSERT_NE(read.find("With a file folder 1061109567"), std::string::npos) << read;
+}
+
+TEST_F(ListingAfterLookupTest, OnlyTheFirstListingTakesIt) {
+  for (bool listedElsewhere : {false, true}) {
+    SCOPED_TRACE(listedElsewhere ? "another folder listed first" : "this folder listed first");
+    fs::remove_all(mScratch / "Zed/Contents");
+    Lookup();
+    if (listedElsewhere) {
+      ASSERT_EQ(mBrowser.GoTo((mScratch / "A folder").string()), noErr);
+    } else {
+      Listing();
+    }
+    MakeAGameOf("Zed");  // changes Zed, not the folder that holds it
+    EXPECT_NE(Listing().find("Zed folder package"), std::string::npos);
+  }
+}
+
+TEST_F(ListingAfterLookupTest, AFolderChangedSinceIsReadAnew) {
+  Lookup();
+  fs::create_directories(mScratch / "Added");
+  // Its modification time, set apart from any the lookup can have seen.
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, mScratch.Path().c_str(), times, 0), 0);
+  EXPECT_NE(Listing().find("Added folder"), std::string::npos);
 }
 
 TEST(NavDialog, DefaultsAllowSeveralItemsAndAnEmptyReplyHasNoSelection) {
