@@ -111,7 +111,8 @@ double NanosPerCall(Scene& scene) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (long i = 0; i < kCalls; ++i) (scene.*kCall)();
   clock_gettime(CLOCK_MONOTONIC, &end);
-  double nanos = (end.tv_sec - start.tv_sec) * 1e9 + (end.tv_nsec - start.tv_nsec);
+  double nanos = static_cast<double>(end.tv_sec - start.tv_sec) * 1e9 +
+                 static_cast<double>(end.tv_nsec - start.tv_nsec);
   return nanos / kCalls;
 }
 

@@ -167,9 +167,10 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     if (std::strcmp(argv[1], "trace") == 0) {
-      access("/bench-handoff-begin", F_OK);
+      // Markers in the trace, which look for names that are not there.
+      (void)access("/bench-handoff-begin", F_OK);
       OSStatus result = HandOff(game);
-      access("/bench-handoff-end", F_OK);
+      (void)access("/bench-handoff-end", F_OK);
       if (result != noErr) {
         std::fprintf(stderr, "hand-off answered %d\n", static_cast<int>(result));
         status = 1;

@@ -195,6 +195,7 @@ Cost Reap(pid_t child, long start) {
 // Runs the words with their output to /dev/null.
 int Spawned(std::vector<std::string> words) {
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   long start = Micros();
