@@ -32,7 +32,7 @@ bool CheckFolder(int fd, const std::string& shown, InstallResult* result) {
     return Refuse(result, InstallStatus::kDestinationUntrusted, shown,
                   "it belongs to " + OwnerName(status.st_uid));
   }
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0) {
+  if (OthersMayWrite(status) && (status.st_mode & S_ISVTX) == 0) {
     return Refuse(result, InstallStatus::kDestinationUntrusted, shown,
                   "others may write to it (it belongs to " + OwnerName(status.st_uid) + ")");
   }

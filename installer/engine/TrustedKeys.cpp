@@ -119,7 +119,7 @@ bool OnlyOwnerMayWrite(const struct stat& status, uid_t self, bool folderAbove, 
     return false;
   }
   bool sticky = folderAbove && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky) {
+  if (OthersMayWrite(status) && !sticky) {
     *why = "others may write to it";
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "Groups.h"
 #include "InstallerFixture.h"
 
 namespace installer {
@@ -76,6 +77,20 @@ TEST_F(DestinationTest, AGameTheUserMayNotChangeIsRefusedUpFront) {
                          ".\nNothing was changed. Ask " + owner +
                          " to run the update, or update a copy of the game that you own.\n");
   EXPECT_EQ(Snapshot(mApps), before);
+}
+
+// Where each user has a group of their own and a umask of 002, every folder
+// they make is writable by that group, which holds nobody else.
+TEST_F(DestinationTest, FoldersOnlyTheOwnersOwnGroupMayWriteToAreUpdated) {
+  if (!PrimaryGroupIsOwn()) GTEST_SKIP() << "the user's primary group is not theirs alone";
+  SetUpScene();
+  Tree after = Updated(Snapshot(Game()));
+  for (const fs::path& folder : {mScratch / "Applications", mApps, Game()}) {
+    chmod(folder.c_str(), 0775);
+  }
+  Result run = Install();
+  EXPECT_EQ(run.exitStatus, 0) << run.Text();
+  EXPECT_EQ(Snapshot(Game()), after);
 }
 
 TEST_F(DestinationTest, AFolderInsideTheGameOfAnotherOwnerIsFoundBeforeTheExchange) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "Groups.h"
 #include "InstallerFixture.h"
 
 namespace installer {
@@ -19,6 +20,7 @@ struct Refusal {
                                       const fs::path& handOff)>
       arrange;
   std::string message;  // the start of what standard error says
+  bool needsAnotherGroup = false;
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) {
@@ -28,6 +30,9 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
 class InstallRefusalTest : public InstallerTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(InstallRefusalTest, ChangesNothingAndSaysWhy) {
+  if (GetParam().needsAnotherGroup && AnotherGroup() == static_cast<gid_t>(-1)) {
+    GTEST_SKIP() << "no group but the user's own to give the game to";
+  }
   SetUpScene();
   std::shared_ptr<void> keep = GetParam().arrange(*this, Game(), mHandOff);
   Tree folder = Snapshot(mApps);
@@ -221,12 +226,13 @@ const Refusal kRefusals[] = {
      },
      "Another user could change $APPS while it is updated: others may write to it (it belongs "
      "to "},
-    {"GameOthersMayWriteIn",
+    {"GameItsGroupMayWriteIn",
      [](InstallerTest&, const fs::path& game, const fs::path&) {
+       EXPECT_EQ(lchown(game.c_str(), static_cast<uid_t>(-1), AnotherGroup()), 0);
        chmod(game.c_str(), 0775);
        return Nothing();
      },
-     "Another user could change $GAME while it is updated: others may write to it"},
+     "Another user could change $GAME while it is updated: others may write to it", true},
     {"LinkOnTheWayToTheGame",
      [](InstallerTest&, const fs::path& game, const fs::path&) {
        fs::path folder = game.parent_path();

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+#include "Groups.h"
 #include "InstallerFixture.h"
+#include "support/SkippedCases.h"
 
 namespace installer {
 namespace {
@@ -28,6 +30,7 @@ TEST_F(TrustedKeysTest, CountOnlyWhereNobodyElseCouldHavePutThem) {
     // empty when the package is to be installed.
     std::function<std::string(const fs::path& bundle)> change;
     bool needsRoot = false;
+    bool needsOwnGroup = false;
   } cases[] = {
       {"the copy as it is", [](const fs::path&) { return std::string(); }},
       {"in a folder everybody may write to, with the sticky bit",
@@ -44,12 +47,21 @@ TEST_F(TrustedKeysTest, CountOnlyWhereNobodyElseCouldHavePutThem) {
          return "the installer's trusted keys cannot be used (" +
                 (bundle / kTrustedKeysFolder).string() + ": others may write to it).";
        }},
-      {"a folder above that its group may write to",
+      {"a folder above that another group may write to",
        [](const fs::path& bundle) {
+         EXPECT_EQ(lchown((bundle / "Contents").c_str(), static_cast<uid_t>(-1), 4242), 0);
          chmod((bundle / "Contents").c_str(), 0775);
          return "the installer's trusted keys cannot be used (" + (bundle / "Contents").string() +
                 ": others may write to it).";
-       }},
+       },
+       true},
+      {"folders the owner's own group may write to",
+       [](const fs::path& bundle) {
+         chmod((bundle / "Contents").c_str(), 0775);
+         chmod((bundle / kTrustedKeysFolder).c_str(), 0775);
+         return std::string();
+       },
+       false, true},
       {"key file others may write to",
        [notAmong](const fs::path& bundle) {
          chmod((bundle / kTrustedKeysFolder / "demo-publisher.pub").c_str(), 0666);
@@ -81,6 +93,10 @@ TEST_F(TrustedKeysTest, CountOnlyWhereNobodyElseCouldHavePutThem) {
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
     if (each.needsRoot && geteuid() != 0) continue;  // only root can give a file away
+    if (each.needsOwnGroup && !PrimaryGroupIsOwn()) {
+      support::SkipCase(each.name, "the user's primary group is not theirs alone");
+      continue;
+    }
     fs::path where = mScratch / "copies" / each.name;
     fs::create_directories(where);
     if (std::string(each.name).find("sticky") != std::string::npos) chmod(where.c_str(), 01777);
