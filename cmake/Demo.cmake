@@ -45,7 +45,9 @@ function(demo_data_commands root list out)
   set(${out} ${commands} PARENT_SCOPE)
 endfunction()
 
-# A copy of the folder `source` at `root`, with the data made into it.
+# A copy of the folder `source` at `root`, with the data made into it. Its
+# modes are the same whatever the checkout's (a umask of 002 leaves every
+# file writable by the group): writable by the owner alone.
 function(demo_tree stamp source root data comment)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${source}/*)
   demo_data_commands(${root} ${data} commands)
@@ -53,6 +55,7 @@ function(demo_tree stamp source root data comment)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${root}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${source} ${root}
     ${commands}
+    COMMAND chmod -R u+rwX,go=rX ${root}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS MakeGameData ${files} ${CMAKE_SOURCE_DIR}/cmake/Demo.cmake
     COMMENT ${comment}
