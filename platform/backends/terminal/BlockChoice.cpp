@@ -14,16 +14,25 @@ constexpr float kBlockBytes = 3, kBlankBytes = 1;
 // The error of a half drawn in a colour its sample's dither does not use.
 constexpr float kOther = 100;
 
-// The error a byte is worth (squared distances in OKLab: 0.02 is a
-// difference of 0.14, plain to see between two colours side by side, small
+// The error a byte is worth (Error's units: 0.03 is a difference of
+// lightness of 0.1, plain to see between two colours side by side, small
 // beside the distance between two of a small palette's colours).
-constexpr float kWeight = 0.02f;
+constexpr float kWeight = 0.03f;
 // How much of what a cell misses of its colour from afar is added to the
 // next cell's goal, and to the goal of the cell below.
 constexpr float kCarry = 0.4f, kDown = 0.2f;
 // How much each half's own error counts beside the cell's from afar: enough
-// that a cell's halves show an edge where the picture has one.
-constexpr float kDetail = 0.3f;
+// that a cell's halves follow an edge where the picture has one, not so much
+// that a colour between two of the palette's is drawn as the nearer alone.
+constexpr float kDetail = 0.1f;
+
+// The error of showing one colour for another: a difference of lightness
+// counts three times a difference of hue, for it shows most (a navy drawn
+// as a bright blue is far from it).
+float Error(const OkLab& x, const OkLab& y) {
+  float dL = x.L - y.L;
+  return SquaredDistance(x, y) + 2 * dL * dL;
+}
 
 OkLab Mean(const OkLab& x, const OkLab& y) {
   return {(x.L + y.L) / 2, (x.a + y.a) / 2, (x.b + y.b) / 2};
@@ -103,9 +112,9 @@ std::vector<BlockCell> ChooseBlocks(const std::vector<OkLab>& palette, const Col
       // Each half's error in each colour, and the cell's goal from afar.
       std::array<float, ColourCosts::kMost> up{}, low{};
       for (int k = 0; k < n; ++k) {
-        up[k] = kDetail * SquaredDistance(upper[col].colour, palette[k]) +
+        up[k] = kDetail * Error(upper[col].colour, palette[k]) +
                 (upper[col].colours >> k & 1 ? 0 : kOther);
-        low[k] = kDetail * SquaredDistance(lower[col].colour, palette[k]) +
+        low[k] = kDetail * Error(lower[col].colour, palette[k]) +
                  (lower[col].colours >> k & 1 ? 0 : kOther);
       }
       OkLab whole = Plus(Mean(upper[col].colour, lower[col].colour), below[col], kDown);
@@ -122,12 +131,11 @@ std::vector<BlockCell> ChooseBlocks(const std::vector<OkLab>& palette, const Col
         consider(bestForForeground[f], costs.background[b]);
         consider(best, costs.both[f][b]);
         OkLab goal = Plus(whole, missed[static_cast<size_t>(from)], kCarry);
-        float two = SquaredDistance(goal, mixes[static_cast<size_t>(s)]);
-        float options[4] = {
-            two + up[f] + low[b] + kWeight * kBlockBytes,
-            two + up[b] + low[f] + kWeight * kBlockBytes,
-            SquaredDistance(goal, palette[f]) + up[f] + low[f] + kWeight * kBlockBytes,
-            SquaredDistance(goal, palette[b]) + up[b] + low[b] + kWeight * kBlankBytes};
+        float two = Error(goal, mixes[static_cast<size_t>(s)]);
+        float options[4] = {two + up[f] + low[b] + kWeight * kBlockBytes,
+                            two + up[b] + low[f] + kWeight * kBlockBytes,
+                            Error(goal, palette[f]) + up[f] + low[f] + kWeight * kBlockBytes,
+                            Error(goal, palette[b]) + up[b] + low[b] + kWeight * kBlankBytes};
         Glyph glyph = kUpper;
         for (Glyph g : {kLower, kFull, kBlank})
           if (options[g] < options[glyph]) glyph = g;
