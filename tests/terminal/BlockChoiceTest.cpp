@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L'\u2588';
-
 // xterm-16color's: "ESC [ 3n m" or "ESC [ 9n m", "ESC [ 4n m" or "ESC [ 10n m",
 // both in one sequence.
 ColourCosts SixteenColourCosts() {

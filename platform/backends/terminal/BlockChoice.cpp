@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L'\u2588';
 // The glyphs' bytes in UTF-8.
 constexpr float kBlockBytes = 3, kBlankBytes = 1;
 // The error of a half drawn in a colour its sample's dither does not use.

@@ -16,6 +16,8 @@
 
 #include "backends/terminal/Palette.h"
 
+constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L'\u2588';
+
 // A cell as the screen's writer sends it: the colours it leaves the
 // terminal in, and its glyph (a half block, the full block or a blank).
 struct BlockCell {

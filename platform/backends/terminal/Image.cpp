@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L'\u2588';
-
 // Without colours, or without the half blocks a locale other than UTF-8
 // cannot write, a cell is one shade of the terminal's own colour.
 bool DrawsInShades() {
