@@ -12,6 +12,8 @@ namespace {
 constexpr float kBlockBytes = 3, kBlankBytes = 1;
 // The error of a half drawn in a colour its sample's dither does not use.
 constexpr float kOther = 100;
+// The cost of a state no way reaches.
+constexpr float kUnreached = 1e30f;
 
 // The error a byte is worth (Error's units: 0.03 is a difference of
 // lightness of 0.1, plain to see between two colours side by side, small
@@ -72,7 +74,14 @@ std::vector<BlockCell> ChooseBlocks(const std::vector<OkLab>& palette, const Col
            : glyph == kBlank ? palette[static_cast<size_t>(s % n)]
                              : mixes[static_cast<size_t>(s)];
   };
-  std::vector<float> cost(static_cast<size_t>(states)), next(cost.size());
+  // The costs of the ways to each state after the cell before (cost) and
+  // after this one (next); a state no way reaches costs kUnreached. The
+  // states listed in reached and nextReached are the others.
+  std::vector<float> cost(static_cast<size_t>(states), kUnreached), next(cost.size(), kUnreached);
+  std::vector<int> rowStates, reached, nextReached;
+  rowStates.reserve(cost.size());
+  reached.reserve(cost.size());
+  nextReached.reserve(cost.size());
   std::vector<OkLab> missed(cost.size()), nextMissed(missed.size());
   std::vector<Step> steps(static_cast<size_t>(columns) * cost.size());
   std::vector<Step> path(static_cast<size_t>(columns));    // the row's states and glyphs
@@ -81,9 +90,24 @@ std::vector<BlockCell> ChooseBlocks(const std::vector<OkLab>& palette, const Col
   for (int row = 0; row < rows; ++row) {
     const BlockSample* upper = samples.data() + static_cast<size_t>(row) * 2 * columns;
     const BlockSample* lower = upper + columns;
+    // The colours the row may be in: those some half of it may be drawn in,
+    // and those the row before left. A change to any other would cost bytes
+    // for a colour no cell shows.
+    uint32_t rowColours = start >= 0 ? 1u << (start / n) | 1u << (start % n) : 0;
+    for (int col = 0; col < columns; ++col) rowColours |= upper[col].colours | lower[col].colours;
+    if ((rowColours & ((1u << n) - 1)) == 0) rowColours = ~0u;
+    rowStates.clear();
+    for (int f = 0; f < n; ++f)
+      for (int b = 0; b < n; ++b)
+        if ((rowColours >> f & 1) != 0 && (rowColours >> b & 1) != 0)
+          rowStates.push_back(f * n + b);
     // Before the first cell: the state the row before left, every other one
     // a change away from it.
-    for (int s = 0; s < states; ++s) {
+    for (int s : reached) cost[static_cast<size_t>(s)] = kUnreached;
+    for (int s : nextReached) next[static_cast<size_t>(s)] = kUnreached;
+    nextReached.clear();
+    reached = rowStates;
+    for (int s : rowStates) {
       int f = s / n, b = s % n;
       float bytes = costs.both[f][b];
       if (start >= 0) {
@@ -99,14 +123,18 @@ std::vector<BlockCell> ChooseBlocks(const std::vector<OkLab>& palette, const Col
     for (int col = 0; col < columns; ++col) {
       // The cheapest state to come from for each background, foreground,
       // and of all.
-      std::array<int, ColourCosts::kMost> bestForBackground{}, bestForForeground{};
-      int best = 0;
-      for (int s = 0; s < states; ++s) {
+      std::array<int, ColourCosts::kMost> bestForBackground, bestForForeground;
+      bestForBackground.fill(-1);
+      bestForForeground.fill(-1);
+      int best = -1;
+      for (int s : reached) {
         int f = s / n, b = s % n;
         float c = cost[static_cast<size_t>(s)];
-        if (f == 0 || c < cost[static_cast<size_t>(bestForBackground[b])]) bestForBackground[b] = s;
-        if (b == 0 || c < cost[static_cast<size_t>(bestForForeground[f])]) bestForForeground[f] = s;
-        if (c < cost[static_cast<size_t>(best)]) best = s;
+        int& forBackground = bestForBackground[static_cast<size_t>(b)];
+        int& forForeground = bestForForeground[static_cast<size_t>(f)];
+        if (forBackground < 0 || c < cost[static_cast<size_t>(forBackground)]) forBackground = s;
+        if (forForeground < 0 || c < cost[static_cast<size_t>(forForeground)]) forForeground = s;
+        if (best < 0 || c < cost[static_cast<size_t>(best)]) best = s;
       }
       // Each half's error in each colour, and the cell's goal from afar.
       std::array<float, ColourCosts::kMost> up{}, low{};
@@ -118,16 +146,25 @@ std::vector<BlockCell> ChooseBlocks(const std::vector<OkLab>& palette, const Col
       }
       OkLab whole = Plus(Mean(upper[col].colour, lower[col].colour), below[col], kDown);
       Step* step = steps.data() + static_cast<size_t>(col) * cost.size();
-      for (int s = 0; s < states; ++s) {
+      // A state neither of whose colours either half may be drawn in costs
+      // two halves' kOther at least, far more than any change of colour:
+      // no row's cheapest way passes through it, so it is left unreached.
+      uint32_t usable = upper[col].colours | lower[col].colours;
+      if (usable == 0) usable = ~0u;
+      for (int s : nextReached) next[static_cast<size_t>(s)] = kUnreached;
+      nextReached.clear();
+      for (int s : rowStates) {
         int f = s / n, b = s % n;
+        if ((usable >> f & 1) == 0 && (usable >> b & 1) == 0) continue;
         int from = s;
         float reach = cost[static_cast<size_t>(s)];
         auto consider = [&](int state, float bytes) {
+          if (state < 0) return;
           float c = cost[static_cast<size_t>(state)] + kWeight * bytes;
           if (c < reach) reach = c, from = state;
         };
-        consider(bestForBackground[b], costs.foreground[f]);
-        consider(bestForForeground[f], costs.background[b]);
+        consider(bestForBackground[static_cast<size_t>(b)], costs.foreground[f]);
+        consider(bestForForeground[static_cast<size_t>(f)], costs.background[b]);
         consider(best, costs.both[f][b]);
         OkLab goal = Plus(whole, missed[static_cast<size_t>(from)], kCarry);
         float two = Error(goal, mixes[static_cast<size_t>(s)]);
@@ -141,13 +178,15 @@ std::vector<BlockCell> ChooseBlocks(const std::vector<OkLab>& palette, const Col
         next[static_cast<size_t>(s)] = reach + options[glyph];
         nextMissed[static_cast<size_t>(s)] = Minus(goal, shown(glyph, s));
         step[s] = {static_cast<uint8_t>(from), glyph};
+        nextReached.push_back(s);
       }
       cost.swap(next);
       missed.swap(nextMissed);
+      reached.swap(nextReached);
     }
     // The row's cells, back from its cheapest end.
-    int s = 0;
-    for (int t = 1; t < states; ++t)
+    int s = reached.empty() ? 0 : reached.front();
+    for (int t : reached)
       if (cost[static_cast<size_t>(t)] < cost[static_cast<size_t>(s)]) s = t;
     start = s;
     BlockCell* out = cells.data() + static_cast<size_t>(row) * columns;
