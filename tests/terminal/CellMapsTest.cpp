@@ -20,8 +20,8 @@ int Mark(const std::shared_ptr<const std::string>& data, int columns, int rows, 
          int mark) {
   bool made = false;
   CellMap& map = CellMapFor(data, columns, rows, depth, &made);
-  if (made) map.colours = {mark};
-  return map.colours.empty() ? -1 : map.colours.front();
+  if (made) map.blocks = {BlockCell{L' ', mark, 0}};
+  return map.blocks.empty() ? -1 : map.blocks.front().foreground;
 }
 
 TEST(CellMaps, AreMadeOnceForEachPictureSizeAndDepth) {

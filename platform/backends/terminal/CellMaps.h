@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/terminal/BlockChoice.h"
+
 // A picture at one size in cells and one depth.
 struct CellMap {
-  std::vector<int> colours;    // the terminal colour of each sample, two a cell, row after row
-  std::vector<cchar_t> cells;  // row after row, ready for the screen
-  unsigned generation = 0;     // of the colour pairs the cells name
+  std::vector<BlockCell> blocks;  // in colours: each cell's glyph and colours, row after row
+  std::vector<cchar_t> cells;     // row after row, ready for the screen
+  unsigned generation = 0;        // of the colour pairs the cells name
 };
 
 // The map of the picture whose compressed data is `data`, at `columns` by

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/terminal/BlockChoice.h"
 #include "backends/terminal/CellMaps.h"
 #include "backends/terminal/Screen.h"
+#include "backends/terminal/ScreenWriter.h"
 #include "imaging/ImagePixels.h"
 
 namespace {
-
-constexpr wchar_t kUpperHalf = L'\u2580', kLowerHalf = L'\u2584', kFullBlock = L'\u2588';
 
 // Without colours, or without the half blocks a locale other than UTF-8
 // cannot write, a cell is one shade of the terminal's own colour.
@@ -24,7 +24,7 @@ bool DrawsInShades() {
 // colours of the cell before it where it can: as the upper half block over
 // the background or as the lower one, and a cell of one colour as a full
 // block or a blank; the terminal is sent colours only where they change.
-void PlaceRow(const int* upper, const int* lower, int columns, cchar_t* out) {
+void PlaceRow(const int* upper, const int* lower, int columns, BlockCell* out) {
   int foreground = -2, background = -2;  // none yet
   for (int col = 0; col < columns; ++col) {
     int top = upper[col], bottom = lower[col];
@@ -46,10 +46,21 @@ void PlaceRow(const int* upper, const int* lower, int columns, cchar_t* out) {
       foreground = top;
       background = bottom;
     }
-    wchar_t text[2] = {glyph, L'\0'};
-    int pair = ColourPair(foreground, background);
-    setcchar(&out[col], text, A_NORMAL, 0, &pair);
+    out[col] = {glyph, foreground, background};
   }
+}
+
+// The bytes of every change of colour in a palette of a few colours, as the
+// screen's writer sends them.
+ColourCosts CostsOfChanges(int colours) {
+  ColourCosts costs;
+  for (int f = 0; f < colours; ++f) {
+    costs.foreground[f] = static_cast<float>(ColourChangeBytes(f, -1));
+    costs.background[f] = static_cast<float>(ColourChangeBytes(-1, f));
+    for (int b = 0; b < colours; ++b)
+      costs.both[f][b] = static_cast<float>(ColourChangeBytes(f, b));
+  }
+  return costs;
 }
 
 // The image's pixels for a picture of `columns` by `halfRows` samples, at
@@ -118,17 +129,23 @@ int Depth() {
   return static_cast<int>(ScreenColours()) * 2 + (ScreenUtf8() ? 1 : 0);
 }
 
-// The picture's samples: two a cell, each given the colour the terminal
-// dithers to at its place in the picture; without colours, one a cell, in
-// shades of its own range of lightness.
+// The picture's cells: two samples a cell; in a palette of 8 or 16 colours
+// chosen for their bytes and error (BlockChoice.h), in 256 or direct colour
+// each sample given the colour the terminal dithers to at its place in the
+// picture. Without colours, one sample a cell, in shades of its own range of
+// lightness.
 void SampleImage(CGImageRef image, int columns, int rows, CellMap& map) {
   size_t halfRows = static_cast<size_t>(rows) * 2;
   size_t width = 0, height = 0;
   const UInt8* pixels = PixelsFor(image, columns, static_cast<int>(halfRows), &width, &height);
+  ColourMode mode = ScreenColours();
   bool shades = DrawsInShades();
+  bool few = mode == ColourMode::kEight || mode == ColourMode::kSixteen;
   size_t samples = shades ? static_cast<size_t>(rows) : halfRows;
-  map.colours.assign(static_cast<size_t>(columns) * samples, -1);
-  std::vector<float> lightness(shades ? map.colours.size() : 0);
+  size_t count = static_cast<size_t>(columns) * samples;
+  std::vector<int> colours(shades || few ? 0 : count, -1);
+  std::vector<BlockSample> goals(few ? count : 0);
+  std::vector<float> lightness(shades ? count : 0);
   for (size_t sample = 0; sample < samples && pixels != nullptr; ++sample) {
     size_t y0 = sample * height / samples, y1 = std::max(y0 + 1, (sample + 1) * height / samples);
     y1 = std::min(y1, height);
@@ -139,16 +156,29 @@ void SampleImage(CGImageRef image, int columns, int rows, CellMap& map) {
       size_t at = sample * columns + col;
       if (shades) {
         lightness[at] = ToOkLab(average).L;
+      } else if (few) {
+        goals[at] = {PictureGoal(mode, average), PictureColours(mode, average)};
       } else {
-        map.colours[at] = PictureColour(ScreenColours(), average, static_cast<int>(col),
-                                        static_cast<int>(sample));
+        colours[at] = PictureColour(mode, average, static_cast<int>(col), static_cast<int>(sample));
       }
     }
   }
   map.cells.resize(static_cast<size_t>(columns) * rows);
   if (shades) {
     PlaceShades(lightness, map.cells);
-    map.colours.clear();
+    map.blocks.clear();
+  } else if (few) {
+    int size = mode == ColourMode::kEight ? 8 : 16;
+    std::vector<OkLab> palette;
+    for (int colour = 0; colour < size; ++colour)
+      palette.push_back(ToOkLab(ColourRGB(mode, colour)));
+    map.blocks = ChooseBlocks(palette, CostsOfChanges(size), goals, columns, rows);
+  } else {
+    map.blocks.resize(map.cells.size());
+    for (size_t row = 0; row < static_cast<size_t>(rows); ++row) {
+      const int* upper = colours.data() + row * 2 * columns;
+      PlaceRow(upper, upper + columns, columns, map.blocks.data() + row * columns);
+    }
   }
 }
 
@@ -157,11 +187,13 @@ const CellMap& Sample(CGImageRef image, int columns, int rows) {
   CellMap& map = CellMapFor(imaging::ImageData(image), columns, rows, Depth(), &made);
   if (made) SampleImage(image, columns, rows, map);
   // The cells name colour pairs, made afresh when they ran out.
-  if (!map.colours.empty() && (made || map.generation != ColourPairGeneration())) {
+  if (!map.blocks.empty() && (made || map.generation != ColourPairGeneration())) {
     map.generation = ColourPairGeneration();
-    for (size_t row = 0; row < static_cast<size_t>(rows); ++row) {
-      const int* upper = map.colours.data() + row * 2 * columns;
-      PlaceRow(upper, upper + columns, columns, map.cells.data() + row * columns);
+    for (size_t i = 0; i < map.blocks.size(); ++i) {
+      const BlockCell& block = map.blocks[i];
+      wchar_t text[2] = {block.glyph, L'\0'};
+      int pair = ColourPair(block.foreground, block.background);
+      setcchar(&map.cells[i], text, A_NORMAL, 0, &pair);
     }
   }
   return map;

@@ -179,10 +179,10 @@ float MixError(const Palette& palette, const OkLab& goal, size_t first, size_t s
 // comes nearest to the colour.
 using Plan = std::array<int, kTile>;
 
-Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
+// The colour to match for `rgb`: its chroma raised only as far as the
+// palette lacks it (one it has, or nearly has, is matched as it is).
+OkLab RaisedGoal(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
   OkLab goal = ToOkLab(rgb);
-  // The chroma is raised only as far as the palette lacks the colour: one it
-  // has, or nearly has, is matched as it is.
   float nearest = 1;
   palette.ForEachNear(rgb, [&](size_t index) {
     nearest = std::min(nearest, SquaredDistance(goal, palette.colours[index]));
@@ -191,6 +191,11 @@ Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
   float boost = 1 + (tuning.chromaBoost - 1) * lack;
   goal.a *= boost;
   goal.b *= boost;
+  return goal;
+}
+
+Plan MakePlan(const Palette& palette, const Tuning& tuning, uint32_t rgb) {
+  OkLab goal = RaisedGoal(palette, tuning, rgb);
   LinearRGB light = OkLabToLinear(goal);
   // The mixes worth trying are among the colours nearest to it.
   constexpr size_t kNear = 6;
@@ -285,6 +290,22 @@ int PictureColour(ColourMode mode, uint32_t rgb, int x, int y) {
   if (found == dither.plans.end())
     found = dither.plans.emplace(rgb, MakePlan(dither.palette, dither.tuning, rgb)).first;
   return found->second[static_cast<size_t>(kBayer[y & 3][x & 3])];
+}
+
+uint32_t PictureColours(ColourMode mode, uint32_t rgb) {
+  if (mode == ColourMode::kNone || mode == ColourMode::kDirect) return 0;
+  // The tile's first rank takes the lighter colour of its mix, the last the
+  // darker.
+  return 1u << PictureColour(mode, rgb, 0, 0) | 1u << PictureColour(mode, rgb, 0, 3);
+}
+
+OkLab HalfMix(const OkLab& x, const OkLab& y) {
+  return LinearToOkLab((OkLabToLinear(x) + OkLabToLinear(y)) * 0.5f);
+}
+
+OkLab PictureGoal(ColourMode mode, uint32_t rgb) {
+  const Dither& dither = DitherFor(mode);
+  return RaisedGoal(dither.palette, dither.tuning, rgb & 0xffffff);
 }
 
 uint32_t ColourRGB(ColourMode mode, int colour) {

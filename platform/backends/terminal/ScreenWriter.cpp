@@ -92,6 +92,22 @@ const ColourString& StringFor(std::unordered_map<int, ColourString>& known, cons
   return made;
 }
 
+// A foreground's string, a background's or both (either may be null), in
+// one sequence where the terminal's strings allow it.
+void AppendChange(std::string& out, const ColourString* front, const ColourString* back) {
+  if (front != nullptr && back != nullptr && !front->parameters.empty() &&
+      !back->parameters.empty()) {
+    out += "\033[";
+    out += front->parameters;
+    out += ';';
+    out += back->parameters;
+    out += 'm';
+    return;
+  }
+  if (front != nullptr) out += front->whole;
+  if (back != nullptr) out += back->whole;
+}
+
 // From the colours the terminal has to `foreground` and `background`, in one
 // sequence where the terminal's strings allow it.
 void AppendColours(std::string& out, Terminal& terminal, int* foregroundNow, int* backgroundNow,
@@ -108,17 +124,7 @@ void AppendColours(std::string& out, Terminal& terminal, int* foregroundNow, int
     back = &StringFor(terminal.backgrounds, terminal.background, background);
   *foregroundNow = foreground;
   *backgroundNow = background;
-  if (front != nullptr && back != nullptr && !front->parameters.empty() &&
-      !back->parameters.empty()) {
-    out += "\033[";
-    out += front->parameters;
-    out += ';';
-    out += back->parameters;
-    out += 'm';
-    return;
-  }
-  if (front != nullptr) out += front->whole;
-  if (back != nullptr) out += back->whole;
+  AppendChange(out, front, back);
 }
 
 void AppendGlyph(std::string& out, wchar_t c) {
@@ -240,6 +246,19 @@ void FindRuns(bool cleared) {
 }
 
 }  // namespace
+
+size_t ColourChangeBytes(int foreground, int background) {
+  Terminal& terminal = TheTerminal();
+  if (terminal.foreground == nullptr || terminal.background == nullptr)
+    return (foreground >= 0 ? 5 : 0) + (background >= 0 ? 5 : 0);
+  static std::string change;
+  change.clear();
+  AppendChange(
+      change,
+      foreground < 0 ? nullptr : &StringFor(terminal.foregrounds, terminal.foreground, foreground),
+      background < 0 ? nullptr : &StringFor(terminal.backgrounds, terminal.background, background));
+  return change.size();
+}
 
 void NotePictureCells(int row, int col, const cchar_t* cells, int count) {
   if (count <= 0) return;

@@ -9,9 +9,15 @@
 
 #include <curses.h>
 
+#include <cstddef>
+
 // Notes cells of a picture placed at (row, col) of the screen this frame;
 // where nothing else is drawn over them, the writer sends them.
 void NotePictureCells(int row, int col, const cchar_t* cells, int count);
+
+// The bytes the writer sends to set the foreground to `foreground` and the
+// background to `background`, a colour of -1 left as it is.
+size_t ColourChangeBytes(int foreground, int background);
 
 // Shows the frame drawn since the last one: what ncurses sends, then the
 // pictures' cells that changed.
