@@ -4,7 +4,7 @@
 //
 //   bench_install make DIR FILES FOLDERS GAME_MIB PATCH_MIB PACKAGE
 //   bench_install reset DIR
-//   bench_install run DIR PACKAGE INSTALLER
+//   bench_install run DIR PACKAGE INSTALLER [-allowUntrusted]
 //   bench_install peer DIR PACKAGE
 //   bench_install bsdtar DIR PACKAGE
 //
@@ -15,7 +15,8 @@
 // reset: puts the game back at 1.0.5 after an install (the removed file back,
 // the added files gone); the changed files keep their new bytes, which costs
 // an install the same.
-// run: resets, flushes, then installs DIR/PACKAGE with INSTALLER -pkg and
+// run: resets, flushes, then installs DIR/PACKAGE with INSTALLER -pkg (and
+// -allowUntrusted, for an unsigned copy whose files are then not checked) and
 // prints one line: the microseconds to the end of the process, its peak
 // memory in KiB (the larger of the installer's and of the removal it leaves
 // running), its exit status, the microseconds to its "done" line, to the end
@@ -250,7 +251,8 @@ int PeerWork(const fs::path& dir, const std::string& package) {
   return status;
 }
 
-int Run(const fs::path& dir, const std::string& package, const std::string& installer) {
+int Run(const fs::path& dir, const std::string& package, const std::string& installer,
+        bool allowUntrusted) {
   Reset(dir);
   setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
   setenv("LC_ALL", "C", 1);
@@ -259,7 +261,9 @@ int Run(const fs::path& dir, const std::string& package, const std::string& inst
   int output[2];
   if (pipe(output) != 0) return 1;
   std::string flag = "-pkg", path = (dir / package).string(), program = installer;
-  char* argv[] = {program.data(), flag.data(), path.data(), nullptr};
+  std::string untrusted = "-allowUntrusted";
+  char* argv[] = {program.data(), flag.data(), path.data(),
+                  allowUntrusted ? untrusted.data() : nullptr, nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
@@ -312,7 +316,10 @@ int main(int argc, char* argv[]) {
     return Make(argv[2], number(3), number(4), number(5), number(6), argv[7]);
   }
   if (mode == "reset" && argc == 3) return Reset(argv[2]);
-  if (mode == "run" && argc == 5) return Run(argv[2], argv[3], argv[4]);
+  if (mode == "run" && argc == 5) return Run(argv[2], argv[3], argv[4], false);
+  if (mode == "run" && argc == 6 && std::string(argv[5]) == "-allowUntrusted") {
+    return Run(argv[2], argv[3], argv[4], true);
+  }
   if (mode == "peer" && argc == 4) {
     Reset(argv[2]);
     return Spawned({"/proc/self/exe", "peer-work", argv[2], argv[3]});
@@ -327,6 +334,7 @@ int main(int argc, char* argv[]) {
   fprintf(stderr,
           "usage: bench_install make DIR FILES FOLDERS GAME_MIB PATCH_MIB PACKAGE\n"
           "       bench_install reset DIR\n"
-          "       bench_install run|peer|bsdtar DIR PACKAGE [INSTALLER]\n");
+          "       bench_install run DIR PACKAGE INSTALLER [-allowUntrusted]\n"
+          "       bench_install peer|bsdtar DIR PACKAGE\n");
   return 2;
 }
