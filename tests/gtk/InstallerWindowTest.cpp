@@ -10,6 +10,7 @@
 #include "backends/headless/Script.h"
 #include "gtk/DesktopRun.h"
 #include "support/Launcher.h"
+#include "support/NamedPackage.h"
 #include "support/ReadOnlyFolder.h"
 
 namespace gtk_test {
@@ -39,9 +40,9 @@ class InstallerWindow : public ::testing::Test {
     fs::remove_all(kHandOff, ignored);
   }
 
-  DesktopResult Run(const std::string& steps) {
+  DesktopResult Run(const std::string& steps, const std::string& package = kPackage) {
     return RunDesktop(mDisplay.Name(), mScratch, steps, {},
-                      {INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer", kPackage});
+                      {INSTALLER_TEST_BUNDLE "/Contents/MacOS/Installer", package});
   }
 
   // The same, with the script's `await` of `awaited`: once the window waits
@@ -180,6 +181,17 @@ TEST_F(InstallerWindow, OneScriptTakesTheRoadOnEitherFrontEnd) {
     expected.push_back("look " + kWindow + " focus \"" + focus + "\"");
   EXPECT_EQ(Looks(headless.lines), expected) << headless.Text();
   EXPECT_EQ(Looks(desktop.lines), expected) << desktop.Text();
+}
+
+// A payload name in any language is installed by the desktop's window too.
+TEST_F(InstallerWindow, ANameInAnyLanguageIsInstalled) {
+  fs::path package = mScratch / "Update.pkg";
+  std::string why;
+  ASSERT_TRUE(support::MakeNonAsciiPackage(mScratch.Path(), package, &why)) << why;
+  DesktopResult run =
+      Run("press 'cont'\npress 'agre'\npress 'inst'\npress 'done'\n", package.string());
+  ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
+  EXPECT_EQ(ReadFile(mGame / support::kNonAsciiName), support::kNonAsciiText);
 }
 
 TEST_F(InstallerWindow, CancelWhileItWritesLeavesTheGame) {

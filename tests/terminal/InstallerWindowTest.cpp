@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "support/NamedPackage.h"
 #include "terminal/ScreenRuns.h"
 #include "terminal/TmuxSession.h"
 
@@ -314,6 +315,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, InstallerSizes,
                                            SizeCase{"Tiniest26x8", 26, 8, false},
                                            SizeCase{"ResizedTo50x16", 100, 30, true, 50, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A payload name in any language is installed by the terminal's window too.
+TEST_F(InstallerWindowTest, ANameInAnyLanguageIsInstalled) {
+  StartAt(80, 24);
+  fs::path package = Scratch() / "Update.pkg";
+  std::string why;
+  ASSERT_TRUE(support::MakeNonAsciiPackage(Scratch(), package, &why)) << why;
+  Launch(package.string());
+  WaitForPane("Continue ]]");
+  mSession.SendKeys("Enter");
+  WaitForPane("Agree ]]");
+  mSession.SendKeys("Enter");
+  WaitForPane("Install ]]");
+  mSession.SendKeys("Enter");
+  Screen summary = WaitForPane("Close ]]");
+  EXPECT_NE(summary.Text().find("The update was installed."), std::string::npos) << summary.Text();
+  mSession.SendKeys("Enter");
+  ASSERT_TRUE(WaitForEnd()) << mSession.Screen();
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(ReadFile(Game() / support::kNonAsciiName), support::kNonAsciiText);
+}
 
 // What the panes show by a character and a weight, not by dim or colour
 // alone: the current step, the focus on a scrolling text, a disabled
