@@ -29,9 +29,10 @@ inline bool MakeNonAsciiPackage(const fs::path& scratch, const fs::path& package
   fs::copy(demoPackage / "Contents/Resources", package / "Contents/Resources",
            fs::copy_options::recursive);
   fs::path errors = scratch / "MakePackage.errors";
-  int status = SpawnProgram({UPDATE_BUILD_DIR "/tools/MakePackage", "--sign",
-                             (demo / "publisher.key").string(), root.string(), package.string()},
-                            {{"LC_ALL", "C"}}, errors);
+  const std::string tool = UPDATE_BUILD_DIR "/tools/MakePackage";
+  int status = SpawnProgram(
+      {tool, "--sign", (demo / "publisher.key").string(), root.string(), package.string()},
+      {{"LC_ALL", "C"}}, errors);
   *why = ReadFile(errors);
   return status == 0;
 }

@@ -24,6 +24,7 @@ ColourCosts SixteenColourCosts() {
 
 std::vector<OkLab> SixteenColours() {
   std::vector<OkLab> palette;
+  palette.reserve(16);
   for (int colour = 0; colour < 16; ++colour)
     palette.push_back(ToOkLab(ColourRGB(ColourMode::kSixteen, colour)));
   return palette;

@@ -64,10 +64,10 @@ std::vector<BlockCell> ChooseBlocks(const std::vector<OkLab>& palette, const Col
   std::vector<BlockCell> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows));
   if (n == 0 || n > ColourCosts::kMost || columns <= 0 || rows <= 0) return cells;
   // What a cell of two colours shows from afar: their light mixed.
-  std::vector<OkLab> mixes(static_cast<size_t>(states));
+  std::vector<OkLab> mixes;
+  mixes.reserve(static_cast<size_t>(states));
   for (int f = 0; f < n; ++f)
-    for (int b = 0; b < n; ++b)
-      mixes[static_cast<size_t>(f * n + b)] = HalfMix(palette[f], palette[b]);
+    for (int b = 0; b < n; ++b) mixes.push_back(HalfMix(palette[f], palette[b]));
   // What a cell of a glyph in the colours of state s shows from afar.
   auto shown = [&](Glyph glyph, int s) -> const OkLab& {
     return glyph == kFull    ? palette[static_cast<size_t>(s / n)]

@@ -170,6 +170,7 @@ void SampleImage(CGImageRef image, int columns, int rows, CellMap& map) {
   } else if (few) {
     int size = mode == ColourMode::kEight ? 8 : 16;
     std::vector<OkLab> palette;
+    palette.reserve(static_cast<size_t>(size));
     for (int colour = 0; colour < size; ++colour)
       palette.push_back(ToOkLab(ColourRGB(mode, colour)));
     map.blocks = ChooseBlocks(palette, CostsOfChanges(size), goals, columns, rows);
