@@ -64,6 +64,18 @@ void PreferredWidth(GtkWidget* widget, gint* minimum, gint* natural) {
   *minimum = *natural = width;
 }
 
+// Asked for its width at a height (as a box of the label and its marks
+// asks), the same: GtkLabel's own answer lays the text out at its widest
+// and its narrowest.
+void PreferredWidthForHeight(GtkWidget* widget, gint height, gint* minimum, gint* natural) {
+  int width = FrameWidth(widget);
+  if (width < 0) {
+    LabelClass()->get_preferred_width_for_height(widget, height, minimum, natural);
+    return;
+  }
+  *minimum = *natural = width;
+}
+
 void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
   int width = FrameWidth(widget);
   if (width < 0) {
@@ -111,6 +123,7 @@ GType FrameLabelAccessibleType() {
 void ClassInit(gpointer klass, gpointer) {
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
   widget->get_preferred_width = PreferredWidth;
+  widget->get_preferred_width_for_height = PreferredWidthForHeight;
   widget->get_preferred_height = PreferredHeight;
   // Styled as any label is.
   gtk_widget_class_set_css_name(widget, "label");
