@@ -13,6 +13,7 @@
 #include "TApplication.h"
 #include "TCarbonEvent.h"
 #include "TWindow.h"
+#include "support/Released.h"
 #include "testing/TestPlane.h"
 
 class FrameworkTest : public ::testing::Test {
@@ -24,10 +25,7 @@ class FrameworkTest : public ::testing::Test {
   }
   void TearDown() override {
     testplane::Reset();
-    EXPECT_EQ(testplane::EventRetains(), 0);
-    EXPECT_EQ(testplane::NibReferences(), 0);
-    EXPECT_EQ(testplane::InstalledHandlers(), 0) << testplane::LiveSummary();
-    EXPECT_EQ(testplane::LiveWindows(), 0);
+    support::ExpectToolboxReleased();
     EXPECT_EQ(testplane::LiveCFObjects(), mBaseline) << testplane::LiveSummary();
     host::BundleSetMainBundleForTesting(nullptr);
   }

@@ -15,6 +15,7 @@
 #include "gtk/DesktopRun.h"
 #include "support/GameBundle.h"
 #include "support/Launcher.h"
+#include "support/Waiting.h"
 
 namespace gtk_test {
 namespace {
@@ -119,9 +120,8 @@ class Accessibility : public ::testing::TestWithParam<Case> {
     Command manager{"openbox", {}, Environment(), "/dev/null", "/dev/null", "/dev/null"};
     ASSERT_TRUE(mWindowManager.Start(manager, &why)) << why;
     // Each comes once it answers: the bus's socket, the manager's check window.
-    for (int i = 0; i < 2000 && !fs::exists(mScratch / "run/bus"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(fs::exists(mScratch / "run/bus"));
+    ASSERT_TRUE(support::WaitUntil([&] { return fs::exists(mScratch / "run/bus"); },
+                                   std::chrono::seconds(10), std::chrono::milliseconds(5)));
   }
 
   std::map<std::string, std::string> Environment() const {

@@ -19,6 +19,7 @@
 
 #include "support/RunningGame.h"
 #include "support/Updater.h"
+#include "support/Waiting.h"
 
 namespace gtk_test {
 
@@ -177,15 +178,17 @@ inline DesktopResult RunDesktop(const std::string& display, const ScratchDir& sc
 // or nothing came within the patience.
 inline bool WaitForHooks(const fs::path& shown, const std::string& line,
                          std::chrono::seconds patience = std::chrono::seconds(30)) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& each : Lines(ReadFile(shown))) {
-      if (each == line) return true;
-      if (each.rfind("error: ", 0) == 0) return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  bool found = false;
+  support::WaitUntil(
+      [&] {
+        for (const std::string& each : Lines(ReadFile(shown))) {
+          if (each == line) return found = true;
+          if (each.rfind("error: ", 0) == 0) return true;
+        }
+        return false;
+      },
+      patience, std::chrono::milliseconds(5));
+  return found;
 }
 
 // The hand-off in /tmp/KestrelInstaller as the updater writes it for `game`,

@@ -14,6 +14,7 @@
 #include "InstallerWindow.h"
 #include "TApplication.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/Released.h"
 #include "testing/TestPlane.h"
 
 namespace installer {
@@ -46,10 +47,7 @@ class CheckAgainTest : public InstallerTest {
   }
   void TearDown() override {
     testplane::Reset();
-    EXPECT_EQ(testplane::EventRetains(), 0);
-    EXPECT_EQ(testplane::NibReferences(), 0);
-    EXPECT_EQ(testplane::InstalledHandlers(), 0) << testplane::LiveSummary();
-    EXPECT_EQ(testplane::LiveWindows(), 0);
+    support::ExpectToolboxReleased();
     host::BundleSetMainBundleForTesting(nullptr);
   }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "LocateFixture.h"
+#include "support/Waiting.h"
 
 namespace locate {
 namespace {
@@ -34,13 +35,12 @@ class RunningGame {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     // Wait until the process shows its script, as the process list reads it.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find("Contents/MacOS") !=
-          std::string::npos)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    support::WaitUntil(
+        [&] {
+          return support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline")
+                     .find("Contents/MacOS") != std::string::npos;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(5));
   }
   ~RunningGame() { Stop(); }
   // The script forks for each of its commands, and a child that has not yet
@@ -51,9 +51,8 @@ class RunningGame {
     if (mPid <= 0) return;
     kill(-mPid, SIGKILL);
     waitpid(mPid, nullptr, 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (kill(-mPid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    support::WaitUntil([&] { return kill(-mPid, 0) != 0; }, std::chrono::seconds(10),
+                       std::chrono::milliseconds(2));
     mPid = 0;
   }
 

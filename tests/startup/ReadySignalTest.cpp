@@ -11,6 +11,7 @@
 
 #include "support/GameBundle.h"
 #include "support/Updater.h"
+#include "support/Waiting.h"
 
 namespace {
 
@@ -76,9 +77,8 @@ TEST(ReadySignal, TheOpenerGetsNeitherTheDescriptorNorTheSetting) {
   ASSERT_EQ(run.exitStatus, 0) << run.Text() << run.stderrText;
   EXPECT_EQ(ready.Text(), "ready\nready\n");  // the event loop, the choose dialog
   // The opener is started detached: wait for what it writes.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(seen) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  support::WaitUntil([&] { return fs::exists(seen); }, std::chrono::seconds(20),
+                     std::chrono::milliseconds(10));
   EXPECT_EQ(support::ReadFile(seen), "setting unset\nclosed\n");
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/Updater.h"
+#include "support/Waiting.h"
 
 namespace support {
 
@@ -58,12 +59,12 @@ class RunningGame {
     posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[0]);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline &&
-           support::ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find(words.back()) ==
-               std::string::npos) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitUntil(
+        [&] {
+          return ReadFile("/proc/" + std::to_string(mPid) + "/cmdline").find(words.back()) !=
+                 std::string::npos;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(5));
   }
   ~RunningGame() { Quit(); }
   RunningGame(const RunningGame&) = delete;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/Launcher.h"
+#include "support/Waiting.h"
 
 namespace fs = std::filesystem;
 
@@ -64,10 +65,9 @@ inline std::string ReadFile(const fs::path& path) {
 // soon as the updater has ended. Empty when nothing came.
 inline std::string WaitForContent(const fs::path& path,
                                   std::chrono::seconds patience = std::chrono::seconds(20)) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
   std::string content;
-  while ((content = ReadFile(path)).empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return !(content = ReadFile(path)).empty(); }, patience,
+            std::chrono::milliseconds(5));
   return content;
 }
 

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
+
+#include "support/Waiting.h"
 
 namespace support {
 
@@ -27,12 +28,7 @@ bool AnyRuns(const std::vector<std::string>& words) {
 }
 
 bool WaitUntilNoneRuns(const std::vector<std::string>& words, std::chrono::milliseconds patience) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
-  while (AnyRuns(words)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitUntil([&] { return !AnyRuns(words); }, patience, std::chrono::milliseconds(5));
 }
 
 }  // namespace support

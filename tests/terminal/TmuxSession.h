@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/Launcher.h"
+#include "support/Waiting.h"
 
 namespace terminal_test {
 
@@ -72,16 +73,7 @@ inline bool TmuxInstalled() {
   return status == 0;
 }
 
-// Polls `ready` until it holds or the deadline passes.
-inline bool WaitUntil(const std::function<bool()>& ready,
-                      std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-  auto end = std::chrono::steady_clock::now() + deadline;
-  for (;;) {
-    if (ready()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
+using support::WaitUntil;
 
 inline constexpr const char* kPrompt = "shell$";
 
